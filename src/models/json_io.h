@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <rapidjson/fwd.h>
+
+// Raised when a record cannot be read from JSON; the message names what failed (not localised:
+// callers that show it to a user wrap it in their own localised error).
+class JsonReadError : public std::exception {
+public:
+    explicit JsonReadError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The few writer calls the records need, so records can stream into any RapidJSON writer
+// (a file stream for saves, a string buffer for tests) without templates in their headers.
+class JsonSink {
+public:
+    virtual ~JsonSink() = default;
+    virtual void startObject() = 0;
+    virtual void endObject() = 0;
+    virtual void startArray() = 0;
+    virtual void endArray() = 0;
+    virtual void key(const char* name) = 0;
+    virtual void string(const QString& value) = 0;
+    virtual void stringUtf8(const QByteArray& utf8) = 0;
+    virtual void integer(qint64 value) = 0;
+    // Reals are written with a fractional part (5 is "5.0"); a value that is not finite is written
+    // as null so the file stays valid JSON.
+    virtual void real(double value) = 0;
+    virtual void boolean(bool value) = 0;
+    virtual void null() = 0;
+};
+
+namespace json {
+
+// Serialises with `write` into a byte array; pretty uses two-space indentation.
+QByteArray writeToBytes(const std::function<void(JsonSink&)>& write, bool pretty);
+
+// Field readers: each returns the fallback when the key is absent or null, and throws JsonReadError
+// naming `context` and the key when the value has another type.
+QString stringOr(const rapidjson::Value& object, const char* key, const QString& fallback, const char* context);
+std::optional<QString> optionalString(const rapidjson::Value& object, const char* key, const char* context);
+std::optional<QByteArray> optionalUtf8(const rapidjson::Value& object, const char* key, const char* context);
+QString requiredString(const rapidjson::Value& object, const char* key, const char* context);
+double numberOr(const rapidjson::Value& object, const char* key, double fallback, const char* context);
+std::optional<double> optionalNumber(const rapidjson::Value& object, const char* key, const char* context);
+qint64 integerOr(const rapidjson::Value& object, const char* key, qint64 fallback, const char* context);
+bool boolOr(const rapidjson::Value& object, const char* key, bool fallback, const char* context);
+// The array under `key`, or null when absent/null; throws when it is another type.
+const rapidjson::Value* optionalArray(const rapidjson::Value& object, const char* key, const char* context);
+
+QString toQString(const rapidjson::Value& stringValue);
+
+} // namespace json

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "models/json_io.h"
+#include "models/reference_document.h"
+#include "models/zarn_edge.h"
+#include "models/zarn_node.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSharedDataPointer>
+#include <QStringList>
+#include <optional>
+
+struct ZarnMapFields {
+    QString id;
+    QString title;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<QDateTime> deletedAt; // present exactly while the map is in the trash
+    QStringList tags;
+    QList<ZarnNode> nodes;
+    QList<ZarnEdge> edges;
+    QString rootNodeId;
+    QList<ReferenceDocument> referenceDocuments;
+};
+
+struct ZarnMapChanges {
+    std::optional<QString> id;
+    std::optional<QString> title;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+    std::optional<QStringList> tags;
+    std::optional<QList<ZarnNode>> nodes;
+    std::optional<QList<ZarnEdge>> edges;
+    std::optional<QString> rootNodeId;
+    std::optional<QList<ReferenceDocument>> referenceDocuments;
+    bool clearDeletedAt = false; // wins over a deletedAt given in the same call
+};
+
+// One map: a tree of nodes around a root, free nodes, reference arrows, tags and documents.
+// Immutable; copies share one block, and lists share their unchanged elements.
+class ZarnMap {
+public:
+    ZarnMap();
+    explicit ZarnMap(ZarnMapFields fields);
+
+    const ZarnMapFields& fields() const { return *d; }
+
+    const QString& id() const { return d->id; }
+    const QString& title() const { return d->title; }
+    const QDateTime& createdAt() const { return d->createdAt; }
+    const QDateTime& updatedAt() const { return d->updatedAt; }
+    const std::optional<QDateTime>& deletedAt() const { return d->deletedAt; }
+    bool isTrashed() const { return d->deletedAt.has_value(); }
+    const QStringList& tags() const { return d->tags; }
+    const QList<ZarnNode>& nodes() const { return d->nodes; }
+    const QList<ZarnEdge>& edges() const { return d->edges; }
+    const QString& rootNodeId() const { return d->rootNodeId; }
+    const QList<ReferenceDocument>& referenceDocuments() const { return d->referenceDocuments; }
+
+    // The first node with this id, or nullopt.
+    std::optional<ZarnNode> nodeById(const QString& id) const;
+    // Pointer into `nodes()` (valid while this map lives), or nullptr; no copy.
+    const ZarnNode* findNode(const QString& id) const;
+    // Nodes whose parentId is `id`, in node order.
+    QList<ZarnNode> childrenOf(const QString& id) const;
+
+    ZarnMap copyWith(const ZarnMapChanges& changes) const;
+
+    bool isSameAs(const ZarnMap& other) const { return d == other.d; }
+
+    void toJson(JsonSink& sink, bool includeReferenceDocumentData = true) const;
+    QByteArray toJsonBytes(bool pretty = true, bool includeReferenceDocumentData = true) const;
+    // Throws JsonReadError naming what failed.
+    static ZarnMap fromJson(const rapidjson::Value& object);
+    // Parses one map object from JSON text; throws JsonReadError for invalid JSON too.
+    static ZarnMap fromJsonBytes(const QByteArray& json);
+
+private:
+    struct Data : QSharedData, ZarnMapFields {
+        Data() = default;
+        explicit Data(ZarnMapFields f) : ZarnMapFields(std::move(f)) {}
+    };
+    QSharedDataPointer<Data> d;
+};

@@ -1,0 +1,161 @@
+#include "models/zarn_node.h"
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr const char* kContext = "node";
+
+void writeOptional(JsonSink& sink, const char* key, const std::optional<QString>& value) {
+    sink.key(key);
+    if (value)
+        sink.string(*value);
+    else
+        sink.null();
+}
+
+void writeOptional(JsonSink& sink, const char* key, const std::optional<double>& value) {
+    sink.key(key);
+    if (value)
+        sink.real(*value);
+    else
+        sink.null();
+}
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+} // namespace
+
+ZarnNode::ZarnNode() : d(new Data) {}
+
+ZarnNode::ZarnNode(ZarnNodeFields fields) : d(new Data(std::move(fields))) {}
+
+bool ZarnNode::hasImage() const {
+    if (!d->imageData)
+        return false;
+    // base64 is ASCII, so a byte scan is enough; avoids copying a large payload to trim it.
+    for (char c : *d->imageData)
+        if (!isJsonSpace(c))
+            return true;
+    return false;
+}
+
+ZarnNode ZarnNode::copyWith(const ZarnNodeChanges& c) const {
+    ZarnNodeFields f = *d;
+    if (c.text)
+        f.text = *c.text;
+    if (c.positionX)
+        f.positionX = *c.positionX;
+    if (c.positionY)
+        f.positionY = *c.positionY;
+    if (c.colorIndex)
+        f.colorIndex = *c.colorIndex;
+    if (c.width)
+        f.width = c.width;
+    if (c.height)
+        f.height = c.height;
+    if (c.notes)
+        f.notes = c.notes;
+    if (c.link)
+        f.link = c.link;
+    if (c.imageData)
+        f.imageData = c.imageData;
+    if (c.imageMimeType)
+        f.imageMimeType = c.imageMimeType;
+    if (c.imageName)
+        f.imageName = c.imageName;
+    if (c.parentId)
+        f.parentId = c.parentId;
+    if (c.manualOffsetX)
+        f.manualOffsetX = *c.manualOffsetX;
+    if (c.manualOffsetY)
+        f.manualOffsetY = *c.manualOffsetY;
+    if (c.textStyles)
+        f.textStyles = *c.textStyles;
+    if (c.clearNotes)
+        f.notes.reset();
+    if (c.clearLink)
+        f.link.reset();
+    if (c.clearImage) {
+        f.imageData.reset();
+        f.imageMimeType.reset();
+        f.imageName.reset();
+    }
+    if (c.clearParentId)
+        f.parentId.reset();
+    if (c.clearManualOffset) {
+        f.manualOffsetX = 0;
+        f.manualOffsetY = 0;
+    }
+    return ZarnNode(std::move(f));
+}
+
+void ZarnNode::toJson(JsonSink& sink) const {
+    sink.startObject();
+    sink.key("id");
+    sink.string(d->id);
+    sink.key("text");
+    sink.string(d->text);
+    sink.key("positionX");
+    sink.real(d->positionX);
+    sink.key("positionY");
+    sink.real(d->positionY);
+    sink.key("colorIndex");
+    sink.integer(d->colorIndex);
+    sink.key("isCollapsed");
+    sink.boolean(d->isCollapsed);
+    writeOptional(sink, "width", d->width);
+    writeOptional(sink, "height", d->height);
+    writeOptional(sink, "notes", d->notes);
+    writeOptional(sink, "link", d->link);
+    sink.key("imageData");
+    if (d->imageData)
+        sink.stringUtf8(*d->imageData);
+    else
+        sink.null();
+    writeOptional(sink, "imageMimeType", d->imageMimeType);
+    writeOptional(sink, "imageName", d->imageName);
+    writeOptional(sink, "parentId", d->parentId);
+    sink.key("manualOffsetX");
+    sink.real(d->manualOffsetX);
+    sink.key("manualOffsetY");
+    sink.real(d->manualOffsetY);
+    sink.key("textStyles");
+    sink.startArray();
+    for (const auto& style : d->textStyles)
+        style.toJson(sink);
+    sink.endArray();
+    sink.endObject();
+}
+
+ZarnNode ZarnNode::fromJson(const rapidjson::Value& o) {
+    if (!o.IsObject())
+        throw JsonReadError(QStringLiteral("node: must be an object"));
+    ZarnNodeFields f;
+    f.id = json::requiredString(o, "id", kContext);
+    f.text = json::stringOr(o, "text", QString(), kContext);
+    f.positionX = json::numberOr(o, "positionX", 0, kContext);
+    f.positionY = json::numberOr(o, "positionY", 0, kContext);
+    f.colorIndex = int(std::clamp<qint64>(json::integerOr(o, "colorIndex", 0, kContext), INT_MIN, INT_MAX));
+    f.isCollapsed = json::boolOr(o, "isCollapsed", false, kContext);
+    f.width = json::optionalNumber(o, "width", kContext);
+    f.height = json::optionalNumber(o, "height", kContext);
+    f.notes = json::optionalString(o, "notes", kContext);
+    f.link = json::optionalString(o, "link", kContext);
+    f.imageData = json::optionalUtf8(o, "imageData", kContext);
+    f.imageMimeType = json::optionalString(o, "imageMimeType", kContext);
+    f.imageName = json::optionalString(o, "imageName", kContext);
+    f.parentId = json::optionalString(o, "parentId", kContext);
+    f.manualOffsetX = json::numberOr(o, "manualOffsetX", 0, kContext);
+    f.manualOffsetY = json::numberOr(o, "manualOffsetY", 0, kContext);
+    if (const auto* styles = json::optionalArray(o, "textStyles", kContext)) {
+        f.textStyles.reserve(styles->Size());
+        for (const auto& s : styles->GetArray())
+            if (s.IsObject())
+                f.textStyles.append(ZarnTextStyleRange::fromJson(s));
+    }
+    return ZarnNode(std::move(f));
+}
