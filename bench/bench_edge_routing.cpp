@@ -3,9 +3,11 @@
 #include "utils/edge_layout.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <limits>
 
 namespace {
 
@@ -83,31 +85,33 @@ void BM_RouteEdgesScored(benchmark::State& state) {
 BENCHMARK(BM_RouteEdgesPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RouteEdgesScored)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration so the ratio comes from this one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+// The checked ratio: both kinds of routing timed in alternation, keeping the fastest run of each,
+// so that load from other processes on the machine does not favour either side.
+double interleavedRatio(int rounds) {
+    const EdgeRoutingInput plain = makeMap(false);
+    const EdgeRoutingInput scored = makeMap(true);
+    const auto time = [](const EdgeRoutingInput& input) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(EdgeLayout::routeEdges(input));
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    double bestPlain = std::numeric_limits<double>::infinity();
+    double bestScored = bestPlain;
+    for (int i = 0; i < rounds; ++i) {
+        bestPlain = std::min(bestPlain, time(plain));
+        bestScored = std::min(bestScored, time(scored));
     }
-    std::map<std::string, double> times;
-};
+    std::printf("fastest of %d: plain %.0f us, scored %.0f us\n", rounds, bestPlain, bestScored);
+    return bestScored / bestPlain;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto plain = reporter.times.find("BM_RouteEdgesPlain");
-    const auto scored = reporter.times.find("BM_RouteEdgesScored");
-    if (plain == reporter.times.end() || scored == reporter.times.end())
-        return 0; // filtered out
-    const double ratio = scored->second / plain->second;
+    const double ratio = interleavedRatio(300);
     std::printf("ratio scored/plain routing (2000 nodes, 100 arrows) = %.2f (limit %.0f): %s\n", ratio,
                 maxRatio, ratio <= maxRatio ? "PASS" : "FAIL");
     return ratio <= maxRatio ? 0 : 1;
