@@ -1,38 +1,15 @@
 #pragma once
 
 #include "models/zarn_map.h"
+#include "services/library_load_result.h"
+#include "services/storage_error.h"
 
-#include <QException>
 #include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
-
-// The library as read from disk: the maps that read, in file order, and the original JSON text of
-// every map element that did not, so that the next save writes them back instead of dropping them.
-struct LibraryLoadResult {
-    QList<ZarnMap> maps;
-    QList<QByteArray> unreadableMaps;
-};
-
-// A write that failed: `path` is the file, `reason` the system's explanation (not localised;
-// callers that show it wrap it in their own localised message).
-class StorageError : public QException {
-public:
-    StorageError(QString path, QString reason);
-    const QString& path() const { return m_path; }
-    const QString& reason() const { return m_reason; }
-    const char* what() const noexcept override { return m_what.constData(); }
-    void raise() const override { throw *this; }
-    StorageError* clone() const override { return new StorageError(*this); }
-
-private:
-    QString m_path;
-    QString m_reason;
-    QByteArray m_what;
-};
 
 // Keeps the map library, the tag catalogue and the preferences as JSON files in the documents
 // folder. Holds no data of its own: every call finds its files again. All file work runs off the
