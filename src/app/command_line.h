@@ -12,6 +12,10 @@
 // The command line beside the window: `zarnmap --list`, `--help`, `--version`. Each command is one
 // row of a table (the option that starts it, the options that refine it, the function that runs
 // it), so a new command is one more row. Messages are in the system's language.
+//
+// The library read is the one in the user's documents folder as the platform reports it (on Linux
+// XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Documents), so running with
+// HOME and XDG_CONFIG_HOME pointing at another folder redirects it, as the tests do.
 class CommandLine {
 public:
     struct Command {
