@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <cstddef>
+#include <memory>
+
+// A RapidJSON output stream that writes to an open file through its own buffer, so a library of
+// any size streams to disk without its text ever being held whole. The first write error is kept
+// and later output dropped; check failed() after Flush().
+class JsonFileStream {
+public:
+    using Ch = char;
+
+    explicit JsonFileStream(QFile& file, qsizetype bufferSize = qsizetype(1) << 20);
+
+    void Put(char c) {
+        if (m_used == m_size)
+            drain();
+        m_buffer[m_used++] = c;
+    }
+    // Bulk bytes, bypassing the writer (already-escaped JSON text).
+    void write(const char* data, qsizetype size);
+    void Flush() { drain(); }
+
+    bool failed() const { return m_failed; }
+    QString errorString() const { return m_error; }
+
+    // Required by the stream concept; never called by writers.
+    char Peek() const { return 0; }
+    char Take() { return 0; }
+    size_t Tell() const { return 0; }
+    char* PutBegin() { return nullptr; }
+    size_t PutEnd(char*) { return 0; }
+
+private:
+    void drain();
+    void writeThrough(const char* data, qsizetype size);
+
+    QFile& m_file;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_size;
+    qsizetype m_used = 0;
+    bool m_failed = false;
+    QString m_error;
+};

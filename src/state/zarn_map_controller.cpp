@@ -1,0 +1,174 @@
+// Construction, derived state, the commit step and the saving policy.
+#include "state/zarn_map_controller.h"
+
+#include "models/iso_date.h"
+#include "services/storage_service.h"
+
+#include <QTimer>
+
+ZarnMapController::ZarnMapController(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)) {
+    Q_ASSERT(m_services.storage);
+    if (!m_services.clock)
+        m_services.clock = &iso_date::now;
+}
+
+ZarnMapController::~ZarnMapController() = default;
+
+QList<ZarnMap> ZarnMapController::maps() const {
+    QList<ZarnMap> result;
+    for (const ZarnMap& map : m_library) {
+        if (!map.isTrashed())
+            result.append(map);
+    }
+    return result;
+}
+
+QList<ZarnMap> ZarnMapController::trashedMaps() const {
+    QList<ZarnMap> result;
+    for (const ZarnMap& map : m_library) {
+        if (map.isTrashed())
+            result.append(map);
+    }
+    return result;
+}
+
+std::optional<ZarnMap> ZarnMapController::selectedMap() const {
+    if (!m_selectedMapId)
+        return std::nullopt;
+    for (const ZarnMap& map : m_library) {
+        if (map.id() == *m_selectedMapId && !map.isTrashed())
+            return map;
+    }
+    return std::nullopt;
+}
+
+qsizetype ZarnMapController::indexOfMap(const QString& mapId) const {
+    for (qsizetype i = 0; i < m_library.size(); ++i) {
+        if (m_library[i].id() == mapId)
+            return i;
+    }
+    return -1;
+}
+
+void ZarnMapController::replaceSelectedMap(const ZarnMap& map, MapCommitOptions options) {
+    const qsizetype index = indexOfMap(map.id());
+    if (index < 0)
+        return;
+    if (options.recordHistory)
+        recordUndoSnapshot(m_library[index]);
+    const ZarnMap committed = map.copyWith({.updatedAt = now()});
+    m_library[index] = committed;
+    resortEntry(index);
+    ensureSelectedNodeExists(committed);
+    ensureSelectedReferenceDocumentExists(committed);
+    notify();
+    if (options.autosave)
+        scheduleAutoSave();
+}
+
+void ZarnMapController::recordUndoSnapshot(const ZarnMap& previous) {
+    QList<ZarnMap>& undo = m_undoHistory[previous.id()];
+    undo.append(previous);
+    if (undo.size() > kMaxUndoSnapshots)
+        undo.remove(0, undo.size() - kMaxUndoSnapshots);
+    m_redoHistory.remove(previous.id());
+}
+
+void ZarnMapController::sortMaps() {
+    m_library = map_sort::sorted(m_library, m_sortOption);
+}
+
+void ZarnMapController::resortEntry(qsizetype index) {
+    map_sort::reposition(m_library, index, m_sortOption);
+}
+
+void ZarnMapController::ensureSelectedNodeExists(const ZarnMap& committed) {
+    if (m_selectedNodeId && !committed.findNode(*m_selectedNodeId))
+        m_selectedNodeId = committed.rootNodeId();
+}
+
+void ZarnMapController::ensureSelectedReferenceDocumentExists(const ZarnMap& committed) {
+    const QList<ReferenceDocument>& documents = committed.referenceDocuments();
+    if (m_selectedReferenceDocumentId) {
+        for (const ReferenceDocument& document : documents) {
+            if (document.id() == *m_selectedReferenceDocumentId)
+                return;
+        }
+    }
+    m_selectedReferenceDocumentId =
+        documents.isEmpty() ? std::nullopt : std::optional<QString>(documents.first().id());
+}
+
+void ZarnMapController::forgetHistories(const QSet<QString>& mapIds) {
+    for (const QString& id : mapIds) {
+        m_undoHistory.remove(id);
+        m_redoHistory.remove(id);
+        m_moveStartSnapshots.remove(id);
+        m_mapsMovedDuringDrag.remove(id);
+    }
+}
+
+void ZarnMapController::closeIfOpen(const QSet<QString>& mapIds) {
+    if (m_selectedMapId && mapIds.contains(*m_selectedMapId)) {
+        m_selectedMapId.reset();
+        m_selectedNodeId.reset();
+    }
+}
+
+// --- Saving --------------------------------------------------------------------------------------
+
+bool ZarnMapController::hasPendingAutoSave() const {
+    return m_autoSaveTimer && m_autoSaveTimer->isActive();
+}
+
+void ZarnMapController::scheduleAutoSave() {
+    if (!m_autoSaveTimer) {
+        m_autoSaveTimer = new QTimer(this);
+        m_autoSaveTimer->setSingleShot(true);
+        // Precise, so a burst of edits is saved 650 ms after the last one, not a few percent sooner.
+        m_autoSaveTimer->setTimerType(Qt::PreciseTimer);
+        m_autoSaveTimer->setInterval(kAutoSaveDelayMs);
+        // Nobody waits for an autosave and its errors are not reported: the next save writes
+        // everything again.
+        connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { saveLibrary(); });
+    }
+    m_autoSaveTimer->start();
+}
+
+void ZarnMapController::cancelAutoSave() {
+    if (m_autoSaveTimer)
+        m_autoSaveTimer->stop();
+}
+
+QFuture<void> ZarnMapController::saveLibrary() {
+    if (!m_libraryRead) {
+        // Written together with what is on disk once loading has read it.
+        m_saveWhenRead = true;
+        return QtFuture::makeReadyFuture();
+    }
+    Q_EMIT savingLibrary();
+    // The list is an implicitly shared snapshot: later edits do not touch what the store writes.
+    return m_services.storage->saveAllMaps(m_library, m_unreadableMaps);
+}
+
+QFuture<void> ZarnMapController::saveSelectedMap() {
+    const std::optional<ZarnMap> open = selectedMap();
+    if (!open)
+        return QtFuture::makeReadyFuture();
+    replaceSelectedMap(open->copyWith({.updatedAt = now()}), {.autosave = false, .recordHistory = false});
+    return saveLibrary();
+}
+
+QFuture<void> ZarnMapController::flushPendingChanges() {
+    cancelAutoSave();
+    if (m_library.isEmpty())
+        return QtFuture::makeReadyFuture();
+    return saveLibrary();
+}
+
+void ZarnMapController::dispose() {
+    cancelAutoSave();
+    disconnect(this, &ZarnMapController::changed, nullptr, nullptr);
+    disconnect(this, &ZarnMapController::savingLibrary, nullptr, nullptr);
+}

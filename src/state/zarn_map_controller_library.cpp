@@ -1,0 +1,188 @@
+// The library: loading, creating, opening, renaming and the trash.
+#include "l10n/app_localizations.h"
+#include "models/ids.h"
+#include "services/storage_service.h"
+#include "state/zarn_map_controller.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace {
+
+constexpr double kNewRootX = 1900;
+constexpr double kNewRootY = 1400;
+
+// Everything loadMaps reads, gathered before any of it is applied.
+struct LoadedState {
+    QFuture<LibraryLoadResult> library;
+    QFuture<QStringList> tagCatalog;
+    QFuture<std::optional<QString>> sortPreference;
+    QFuture<bool> autoOpenNodeLinks;
+    QFuture<bool> autoArrangeNodes;
+    QFuture<bool> preventNodeOverlap;
+    QFuture<bool> rightAngleEdges;
+    QFuture<bool> showCanvasGrid;
+    QFuture<bool> useSystemThemeInStage;
+
+    QList<QFuture<void>> all() const {
+        return {QFuture<void>(library),
+                QFuture<void>(tagCatalog),
+                QFuture<void>(sortPreference),
+                QFuture<void>(autoOpenNodeLinks),
+                QFuture<void>(autoArrangeNodes),
+                QFuture<void>(preventNodeOverlap),
+                QFuture<void>(rightAngleEdges),
+                QFuture<void>(showCanvasGrid),
+                QFuture<void>(useSystemThemeInStage)};
+    }
+};
+
+QSet<QString> idsOf(const QList<ZarnMap>& maps) {
+    QSet<QString> ids;
+    for (const ZarnMap& map : maps)
+        ids.insert(map.id());
+    return ids;
+}
+
+} // namespace
+
+QFuture<void> ZarnMapController::loadMaps() {
+    m_isLoading = true;
+    notify();
+
+    StorageService& storage = *m_services.storage;
+    auto loaded = std::make_shared<LoadedState>();
+    // The store answers in the order asked; everything is applied at once when all have answered.
+    loaded->library = storage.loadAllMaps();
+    loaded->tagCatalog = storage.loadTagCatalog();
+    loaded->sortPreference = storage.loadSortPreference();
+    loaded->autoOpenNodeLinks = storage.loadAutoOpenNodeLinks();
+    loaded->autoArrangeNodes = storage.loadAutoArrangeNodes();
+    loaded->preventNodeOverlap = storage.loadPreventNodeOverlap();
+    loaded->rightAngleEdges = storage.loadRightAngleEdges();
+    loaded->showCanvasGrid = storage.loadShowCanvasGrid();
+    loaded->useSystemThemeInStage = storage.loadUseSystemThemeInStage();
+
+    QList<QFuture<void>> all = loaded->all();
+    return QtFuture::whenAll(all.begin(), all.end()).then(this, [this, loaded](const QList<QFuture<void>>&) {
+        LibraryLoadResult library = loaded->library.result();
+        if (!m_libraryRead) {
+            // Maps made while the first load was running are kept beside the stored ones.
+            const QSet<QString> storedIds = idsOf(library.maps);
+            for (const ZarnMap& map : std::as_const(m_library)) {
+                if (!storedIds.contains(map.id()))
+                    library.maps.append(map);
+            }
+        }
+        m_library = std::move(library.maps);
+        m_unreadableMaps = std::move(library.unreadableMaps);
+        m_tagCatalog = loaded->tagCatalog.result();
+        m_sortOption = map_sort::decode(loaded->sortPreference.result());
+        m_autoOpenNodeLinks = loaded->autoOpenNodeLinks.result();
+        m_autoArrangeNodes = loaded->autoArrangeNodes.result();
+        m_preventNodeOverlap = loaded->preventNodeOverlap.result();
+        m_rightAngleEdges = loaded->rightAngleEdges.result();
+        m_showCanvasGrid = loaded->showCanvasGrid.result();
+        m_useSystemThemeInStage = loaded->useSystemThemeInStage.result();
+        sortMaps();
+        m_isLoading = false;
+        const bool firstRead = !m_libraryRead;
+        m_libraryRead = true;
+        notify();
+        if (firstRead && m_saveWhenRead) {
+            m_saveWhenRead = false;
+            saveLibrary();
+        }
+    });
+}
+
+QFuture<ZarnMap> ZarnMapController::createNewMap() {
+    const AppLocalizations& l10n = systemL10n();
+    const QDateTime createdAt = now();
+    const ZarnNode root(
+        {.id = newZarnId(), .text = l10n.newMapRootText(), .positionX = kNewRootX, .positionY = kNewRootY});
+    const ZarnMap map({.id = newZarnId(),
+                       .title = l10n.newMapTitle(),
+                       .createdAt = createdAt,
+                       .updatedAt = createdAt,
+                       .nodes = {root},
+                       .rootNodeId = root.id()});
+    m_library.prepend(map);
+    resortEntry(0);
+    m_selectedMapId = map.id();
+    m_selectedNodeId = root.id();
+    notify();
+    return saveLibrary().then([map] { return map; });
+}
+
+void ZarnMapController::openMap(const QString& mapId) {
+    m_selectedMapId = mapId;
+    const std::optional<ZarnMap> open = selectedMap();
+    m_selectedNodeId = open ? std::optional<QString>(open->rootNodeId()) : std::nullopt;
+    m_selectedReferenceDocumentId = open && !open->referenceDocuments().isEmpty()
+                                        ? std::optional<QString>(open->referenceDocuments().first().id())
+                                        : std::nullopt;
+    notify();
+}
+
+void ZarnMapController::renameMap(const QString& mapId, const QString& title) {
+    const qsizetype index = indexOfMap(mapId);
+    if (index < 0)
+        return;
+    recordUndoSnapshot(m_library[index]);
+    const QString trimmed = title.trimmed();
+    const QString newTitle = trimmed.isEmpty() ? systemL10n().untitled() : trimmed;
+    m_library[index] = m_library[index].copyWith({.title = newTitle, .updatedAt = now()});
+    resortEntry(index);
+    notify();
+    scheduleAutoSave();
+}
+
+void ZarnMapController::renameSelectedMap(const QString& title) {
+    if (const std::optional<ZarnMap> open = selectedMap())
+        renameMap(open->id(), title);
+}
+
+QFuture<void> ZarnMapController::deleteMap(const QString& mapId) {
+    const qsizetype index = indexOfMap(mapId);
+    if (index < 0)
+        return QtFuture::makeReadyFuture();
+    const QDateTime deletedAt = now();
+    m_library[index] = m_library[index].copyWith({.updatedAt = deletedAt, .deletedAt = deletedAt});
+    resortEntry(index);
+    forgetHistories({mapId});
+    closeIfOpen({mapId});
+    notify();
+    return saveLibrary();
+}
+
+QFuture<void> ZarnMapController::restoreMap(const QString& mapId) {
+    const qsizetype index = indexOfMap(mapId);
+    if (index < 0)
+        return QtFuture::makeReadyFuture();
+    m_library[index] = m_library[index].copyWith({.updatedAt = now(), .clearDeletedAt = true});
+    resortEntry(index);
+    notify();
+    return saveLibrary();
+}
+
+QFuture<void> ZarnMapController::permanentlyDeleteMap(const QString& mapId) {
+    const qsizetype removed = m_library.removeIf([&mapId](const ZarnMap& map) { return map.id() == mapId; });
+    if (removed == 0)
+        return QtFuture::makeReadyFuture();
+    forgetHistories({mapId});
+    closeIfOpen({mapId});
+    notify();
+    return saveLibrary();
+}
+
+QFuture<void> ZarnMapController::emptyTrash() {
+    const QSet<QString> trashedIds = idsOf(trashedMaps());
+    if (trashedIds.isEmpty())
+        return QtFuture::makeReadyFuture();
+    m_library.removeIf([](const ZarnMap& map) { return map.isTrashed(); });
+    forgetHistories(trashedIds);
+    closeIfOpen(trashedIds);
+    notify();
+    return saveLibrary();
+}
