@@ -289,7 +289,7 @@ private Q_SLOTS:
         QFETCH(ZarnMap, map);
         const ZarnMap arranged = LayoutUtils::arrangeHierarchically(map);
         QCOMPARE(idsOf(arranged), idsOf(map));
-        QVERIFY(allFinite(arranged) || !allFinite(map));
+        QVERIFY(allFinite(arranged)); // non-finite results fall back, so the map can still be saved
         for (const ZarnNode& node : map.nodes().mid(0, 5)) {
             const QPointF target(node.positionX() + 500, 40);
             const ZarnMap moved = LayoutUtils::moveNodeInSmartLayout(map, node.id(), target);

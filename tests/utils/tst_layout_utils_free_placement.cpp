@@ -162,12 +162,7 @@ private Q_SLOTS:
         }
         const ZarnMap resolved = LayoutUtils::resolveOverlaps(map, {"p", "a"});
         QCOMPARE(idsOf(resolved), idsOf(map));
-        for (int i = 0; i < map.nodes().size(); ++i) {
-            const ZarnNode& before = map.nodes()[i];
-            const ZarnNode& after = resolved.nodes()[i];
-            QVERIFY(std::isfinite(after.positionX()) || !std::isfinite(before.positionX()));
-            QVERIFY(std::isfinite(after.positionY()) || !std::isfinite(before.positionY()));
-        }
+        QVERIFY(allFinite(resolved));
     }
 };
 
