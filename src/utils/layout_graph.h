@@ -50,7 +50,8 @@ private:
     std::vector<int> m_parent;
     std::vector<int> m_childStart;
     std::vector<int> m_children;
-    mutable std::vector<std::optional<QSizeF>> m_sizes;
+    mutable std::vector<QSizeF> m_sizes;
+    mutable std::vector<bool> m_measured;
 };
 
 // A non-finite layout result (from NaN or overflowing coordinates in a file) falls back to `fallback`
