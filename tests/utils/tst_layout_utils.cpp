@@ -258,6 +258,12 @@ private Q_SLOTS:
                                                        .child("b", "a")
                                                        .child("c", "r")
                                                        .build();
+        QTest::newRow("edges to missing nodes") << MapBuilder()
+                                                       .root("r")
+                                                       .child("a", "r")
+                                                       .reference("x", "ghost", "a")
+                                                       .reference("y", "r", "gone")
+                                                       .build();
         QTest::newRow("root with a parent") << MapBuilder().free("p").child("r", "p").child("a", "r").build();
         QTest::newRow("NaN coordinates")
             << MapBuilder()
