@@ -209,6 +209,11 @@ private Q_SLOTS:
         QTest::newRow("child dropped 100 left of root stays right")
             << tree << "b" << QPointF(-100, 41) << QPointF(-48, 0) << at({{"b", {420, 41}}});
 
+        const ZarnMap leftTree =
+            LayoutUtils::arrangeHierarchically(MapBuilder().root("r").child("l", "r", "L", -400).build());
+        QTest::newRow("left child dropped 100 right of root stays left")
+            << leftTree << "l" << QPointF(100, 0) << QPointF(48, 0) << at({{"l", {-420, 0}}});
+
         const ZarnMap freeTree = LayoutUtils::arrangeHierarchically(
             MapBuilder().root("r").free("f", "F").child("c", "f", "C", 400).build());
         QTest::newRow("free node dragged 300 snaps back")
