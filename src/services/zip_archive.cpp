@@ -29,9 +29,6 @@ struct ZipCloser {
 struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
-struct SourceFreer {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
 
 [[noreturn]] void throwEntryError(int zipError, const QString& name) {
     const AppLocalizations& l10n = systemL10n();
@@ -185,6 +182,101 @@ std::optional<QByteArray> deflateText(const QByteArray& data) {
     if (!ok)
         return std::nullopt;
     return out;
+}
+
+// Where libzip writes a new archive: one growing byte array, reserved up front, so the archive is
+// neither assembled from fragments nor copied out at the end.
+struct MemoryTarget {
+    QByteArray committed;
+    QByteArray pending;
+    zip_uint64_t length = 0; // bytes of `pending` written so far
+    zip_uint64_t writeAt = 0;
+    zip_uint64_t readAt = 0;
+    qsizetype expectedSize = 0;
+    zip_error_t error;
+};
+
+zip_int64_t memoryTargetSource(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* target = static_cast<MemoryTarget*>(userdata);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        target->readAt = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n =
+            qMin<zip_uint64_t>(length, zip_uint64_t(target->committed.size()) - target->readAt);
+        std::memcpy(data, target->committed.constData() + target->readAt, n);
+        target->readAt += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->valid = ZIP_STAT_SIZE;
+        stat->size = zip_uint64_t(target->committed.size());
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t at = zip_source_seek_compute_offset(
+            target->readAt, zip_uint64_t(target->committed.size()), data, length, &target->error);
+        if (at < 0)
+            return -1;
+        target->readAt = zip_uint64_t(at);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return zip_int64_t(target->readAt);
+    case ZIP_SOURCE_BEGIN_WRITE:
+        target->pending = QByteArray();
+        target->pending.reserve(target->expectedSize);
+        target->length = 0;
+        target->writeAt = 0;
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const zip_uint64_t end = target->writeAt + length;
+        if (end > zip_uint64_t(target->pending.size())) {
+            if (end > zip_uint64_t(target->pending.capacity()))
+                target->pending.reserve(qsizetype(end) * 3 / 2);
+            target->pending.resize(qsizetype(end));
+        }
+        std::memcpy(target->pending.data() + target->writeAt, data, length);
+        target->writeAt = end;
+        target->length = qMax(target->length, end);
+        return zip_int64_t(length);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t at =
+            zip_source_seek_compute_offset(target->writeAt, target->length, data, length, &target->error);
+        if (at < 0)
+            return -1;
+        target->writeAt = zip_uint64_t(at);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return zip_int64_t(target->writeAt);
+    case ZIP_SOURCE_COMMIT_WRITE:
+        target->pending.truncate(qsizetype(target->length));
+        target->committed = std::move(target->pending);
+        target->pending = QByteArray();
+        return 0;
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        target->pending = QByteArray();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        target->committed = QByteArray();
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&target->error, data, length);
+    case ZIP_SOURCE_FREE:
+        return 0; // owned by the writer
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    default:
+        zip_error_set(&target->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 // Adds a DeflateText entry through a precompressed source; false when anything fails.
@@ -346,19 +438,29 @@ QByteArray ZipArchive::write(const QList<ZipWriteEntry>& entries) {
     if (entries.isEmpty())
         return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
 
+    MemoryTarget memory;
+    zip_error_init(&memory.error);
+    memory.expectedSize = 22;
+    for (const ZipWriteEntry& entry : entries)
+        memory.expectedSize += entry.data.size() + 2 * entry.name.size() * 3 + 128;
+    struct ErrorFini {
+        zip_error_t* error;
+        ~ErrorFini() { zip_error_fini(error); }
+    } finiLater{&memory.error};
+
     zip_error_t error;
     zip_error_init(&error);
-    std::unique_ptr<zip_source_t, SourceFreer> target(zip_source_buffer_create(nullptr, 0, 0, &error));
+    zip_source_t* target = zip_source_function_create(memoryTargetSource, &memory, &error);
     if (!target) {
         zip_error_fini(&error);
         throwWriteFailed();
     }
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(target.get(), ZIP_TRUNCATE, &error));
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
     zip_error_fini(&error);
-    if (!archive)
+    if (!archive) {
+        zip_source_free(target);
         throwWriteFailed();
-    // The archive now owns one reference to the target; keep ours to read the result after closing.
-    zip_source_keep(target.get());
+    }
 
     for (const ZipWriteEntry& entry : entries) {
         if (entry.method == ZipMethod::DeflateText) {
@@ -397,25 +499,9 @@ QByteArray ZipArchive::write(const QList<ZipWriteEntry>& entries) {
     if (zip_close(archive.get()) != 0)
         throwWriteFailed();
     (void)archive.release();
-
-    zip_source_t* src = target.get();
-    if (zip_source_open(src) != 0)
+    if (memory.committed.isEmpty())
         throwWriteFailed();
-    QByteArray out;
-    zip_source_seek(src, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(src);
-    zip_source_seek(src, 0, SEEK_SET);
-    if (size > 0) {
-        out.resize(qsizetype(size));
-        if (zip_source_read(src, out.data(), zip_uint64_t(size)) != size) {
-            zip_source_close(src);
-            throwWriteFailed();
-        }
-    }
-    zip_source_close(src);
-    if (out.isEmpty())
-        throwWriteFailed();
-    return out;
+    return std::move(memory.committed);
 }
 
 bool ZipArchive::looksLikeZip(const QByteArray& data) {
