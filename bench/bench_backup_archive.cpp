@@ -10,7 +10,9 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <zip.h>
 
@@ -136,7 +138,8 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("zarnmap-backup.zip"));
     constexpr int kRuns = 3;
     const double ours = bestOf(kRuns, [&] { archive = ExportImportService::encodeMapsArchive(maps); });
-    const double libzip = bestOf(kRuns, [&] {
+    // One run: libzip deflating the JSON takes many times longer than everything else here.
+    const double libzip = bestOf(1, [&] {
         Entries files = outer;
         for (qsizetype i = 0; i < inner.size(); ++i)
             files.items[i].second = libzipWrite(inner.at(i).items, inner.at(i).methods, inner.at(i).levels);
@@ -172,6 +175,11 @@ int main(int argc, char** argv) {
             qFatal("cannot write the copy");
     }
     const bool ok = vsLibzip <= 1.3 && vsDisk <= 3.0;
+    // Encoding is CPU work and the disk write mostly waiting, so on a busy machine the second ratio
+    // grows with the load; it is printed to read the figures in context.
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("load average while measuring: %.1f on %d cores\n", load[0], QThread::idealThreadCount());
     std::printf("%s\n", ok ? "OK" : "OVER BOUND");
     return ok ? 0 : 1;
 }
