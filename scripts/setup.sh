@@ -3,7 +3,7 @@
 # and builds into ./build. Sourced by run.sh and test.sh.
 set -euo pipefail
 PACKAGES=(cmake g++ pkg-config ccache qt6-base-dev qt6-svg-dev qt6-pdf-dev qt6-image-formats-plugins
-    rapidjson-dev libzip-dev libpugixml-dev libpng-dev libbenchmark-dev
+    rapidjson-dev libzip-dev libpugixml-dev libpng-dev zlib1g-dev libbenchmark-dev
     libgl-dev fonts-liberation2 xvfb xauth)
 missing=()
 for p in "${PACKAGES[@]}"; do
