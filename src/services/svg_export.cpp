@@ -98,6 +98,11 @@ QString withoutXmlForbidden(const QString& text) {
 
 } // namespace
 
+Edge edgeOf(const ZarnEdge& edge, const EdgeConnection& route) {
+    return {route.start(),      route.control1(),   route.control2(), route.end(),
+            route.isPolyline(), edge.isReference(), edge.label(),     route.pointAt(0.5)};
+}
+
 QString number(double value) {
     if (!std::isfinite(value))
         return QStringLiteral("0.00");

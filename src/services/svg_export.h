@@ -1,7 +1,9 @@
 #pragma once
 
+#include "models/zarn_edge.h"
 #include "models/zarn_node.h"
 #include "services/export_text.h"
+#include "utils/edge_connection.h"
 
 #include <QColor>
 #include <QList>
@@ -24,6 +26,9 @@ struct Edge {
     QString label;    // drawn only for reference arrows, trimmed
     QPointF midpoint; // the route's point at t = 0.5
 };
+
+// The edge's route in the form the SVG writes.
+Edge edgeOf(const ZarnEdge& edge, const EdgeConnection& route);
 
 QString number(double value);
 QString escape(const QString& text);
