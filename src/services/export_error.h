@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <exception>
+#include "services/localized_error.h"
 
 // A print or export that failed; the message is localised and meant for the user.
-class ExportError : public std::exception {
+class ExportError : public LocalizedError {
 public:
-    explicit ExportError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using LocalizedError::LocalizedError;
+    void raise() const override { throw *this; }
+    ExportError* clone() const override { return new ExportError(*this); }
 };

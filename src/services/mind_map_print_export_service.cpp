@@ -2,19 +2,22 @@
 
 #include "l10n/app_localizations.h"
 #include "services/export_error.h"
+#include "services/export_import_service.h"
 #include "services/export_layout.h"
 #include "services/export_sheet_painter.h"
 #include "services/export_style.h"
+#include "services/file_dialogs.h"
 #include "services/png_band_writer.h"
 #include "services/svg_export.h"
 #include "utils/node_layout.h"
 #include "utils/text_measurer.h"
 
 #include <QBuffer>
+#include <QObject>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
+#include <QtConcurrent>
 #include <cmath>
 
 namespace {
@@ -53,13 +56,47 @@ void paintSheetOnPage(const MindMapExportInput& input, QPagedPaintDevice& device
 
 } // namespace
 
+MindMapPrintExportService::MindMapPrintExportService(FileDialogs& dialogs)
+    : m_dialogs(dialogs), m_uiContext(std::make_unique<QObject>()) {}
+
+MindMapPrintExportService::~MindMapPrintExportService() = default;
+
+QFuture<std::optional<QString>> MindMapPrintExportService::saveBuilt(std::function<QByteArray()> build,
+                                                                     const QString& title,
+                                                                     const QString& extension,
+                                                                     const QString& suggestedName) {
+    FileDialogs* dialogs = &m_dialogs;
+    return QtConcurrent::run(std::move(build))
+        .then(m_uiContext.get(),
+              [dialogs, title, extension, suggestedName](const QByteArray& bytes) {
+                  return dialogs->saveFile(title, {extension}, suggestedName, bytes);
+              })
+        .unwrap();
+}
+
+QFuture<std::optional<QString>> MindMapPrintExportService::exportPdf(const MindMapExportInput& input) {
+    return saveBuilt([input] { return buildPdfBytes(input, a4Landscape()); },
+                     systemL10n().exportPdfDialogTitle(), QStringLiteral("pdf"),
+                     safeTitle(input.map) + QStringLiteral(".pdf"));
+}
+
+QFuture<std::optional<QString>> MindMapPrintExportService::exportPng(const MindMapExportInput& input) {
+    return saveBuilt([input] { return buildPngBytes(input); }, systemL10n().exportPngDialogTitle(),
+                     QStringLiteral("png"), safeTitle(input.map) + QStringLiteral(".png"));
+}
+
+QFuture<std::optional<QString>> MindMapPrintExportService::exportSvg(const MindMapExportInput& input) {
+    return saveBuilt([input] { return buildSvg(input).toUtf8(); }, systemL10n().exportSvgDialogTitle(),
+                     QStringLiteral("svg"), safeTitle(input.map) + QStringLiteral(".svg"));
+}
+
 QPageLayout MindMapPrintExportService::a4Landscape() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                        QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin), QPageLayout::Point);
 }
 
 QByteArray MindMapPrintExportService::buildPdfBytes(const MindMapExportInput& input,
-                                                    const QPageLayout& pageFormat) const {
+                                                    const QPageLayout& pageFormat) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -79,13 +116,13 @@ QByteArray MindMapPrintExportService::buildPdfBytes(const MindMapExportInput& in
     return bytes;
 }
 
-void MindMapPrintExportService::paintPage(const MindMapExportInput& input, QPagedPaintDevice& device) const {
+void MindMapPrintExportService::paintPage(const MindMapExportInput& input, QPagedPaintDevice& device) {
     // A printer may refuse margins inside its unprintable border; it then keeps its own.
     device.setPageMargins(QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin), QPageLayout::Point);
     paintSheetOnPage(input, device);
 }
 
-QByteArray MindMapPrintExportService::buildPngBytes(const MindMapExportInput& input) const {
+QByteArray MindMapPrintExportService::buildPngBytes(const MindMapExportInput& input) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -96,8 +133,7 @@ QByteArray MindMapPrintExportService::buildPngBytes(const MindMapExportInput& in
     return bytes;
 }
 
-void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODevice* device,
-                                         int bandRows) const {
+void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODevice* device, int bandRows) {
     const ExportLayout layout = layoutFor(input);
     const double widthUnits = std::ceil(layout.width());
     const double heightUnits = std::ceil(layout.sheetHeight());
@@ -129,7 +165,7 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
         throw ExportError(systemL10n().exportPngEncodingFailed());
 }
 
-QString MindMapPrintExportService::buildSvg(const MindMapExportInput& input) const {
+QString MindMapPrintExportService::buildSvg(const MindMapExportInput& input) {
     const ExportLayout layout = layoutFor(input);
     const NodeTextStyle style = NodeLayout::layoutTextStyle();
     const ExportText::Measure measure = [style](const QString& s) {
@@ -148,11 +184,5 @@ QString MindMapPrintExportService::buildSvg(const MindMapExportInput& input) con
 }
 
 QString MindMapPrintExportService::safeTitle(const ZarnMap& map) {
-    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]+"));
-    static const QRegularExpression spaces(QStringLiteral("\\s+"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    QString name = map.title().trimmed();
-    name.replace(forbidden, QStringLiteral("-"));
-    name.replace(spaces, QStringLiteral(" "));
-    return name.isEmpty() ? QStringLiteral("zarnmap") : name;
+    return ExportImportService::safeFileName(map.title());
 }
