@@ -5,8 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
 #include <QSaveFile>
+#include <QFuture>
 
 QByteArray readWholeFile(const QString& path) {
     QFile file(path);
