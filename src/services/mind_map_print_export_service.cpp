@@ -25,6 +25,7 @@ namespace {
 constexpr double kPageMargin = 24;
 // Bands of about this many bytes are rendered at a time.
 constexpr qint64 kBandBytes = qint64(24) << 20;
+constexpr qint64 kFastCompressionPixels = qint64(64) << 20;
 
 ExportLayout layoutFor(const MindMapExportInput& input) {
     return ExportLayout::measured(input.nodes);
@@ -145,7 +146,9 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
 
     ExportSheetPainter sheet(ExportSheetPainter::Target::Png, layout, input.map.title(), input.nodes,
                              input.edges, input.rightAngleEdges);
-    PngBandWriter writer(device, width, height);
+    // Huge sheets trade a little size for much less time.
+    const bool huge = qint64(width) * height > kFastCompressionPixels;
+    PngBandWriter writer(device, width, height, huge ? 3 : -1);
     if (bandRows <= 0)
         bandRows = static_cast<int>(std::clamp<qint64>(kBandBytes / (qint64(width) * 4), 1, height));
     bandRows = std::min(bandRows, height);

@@ -24,8 +24,8 @@ void onWarning(png_structp, png_const_charp) {}
 
 } // namespace
 
-PngBandWriter::PngBandWriter(QIODevice* device, int width, int height)
-    : m_device(device), m_width(width), m_height(height) {
+PngBandWriter::PngBandWriter(QIODevice* device, int width, int height, int compressionLevel)
+    : m_device(device), m_width(width), m_height(height), m_compressionLevel(compressionLevel) {
     m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
     if (m_png)
         m_info = png_create_info_struct(m_png);
@@ -55,6 +55,11 @@ bool PngBandWriter::writeHeader() {
                  PNG_FILTER_TYPE_DEFAULT);
     // One pixel per canvas unit, shown at the usual 96 dpi.
     png_set_pHYs(m_png, m_info, 3780, 3780, PNG_RESOLUTION_METER);
+    // The sheet is mostly flat colour: one cheap filter compresses it about as well as trying all
+    // five on every row, at a fraction of the time.
+    png_set_filter(m_png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    if (m_compressionLevel >= 0)
+        png_set_compression_level(m_png, m_compressionLevel);
     png_write_info(m_png, m_info);
     // Rows arrive as 32-bit pixels 0xffRRGGBB in native order; libpng drops the filler byte.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN

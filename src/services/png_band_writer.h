@@ -13,7 +13,8 @@ struct png_info_def;
 class PngBandWriter {
 public:
     // The rows come from RGB32 or ARGB32 bands exactly `width` wide; alpha is dropped.
-    PngBandWriter(QIODevice* device, int width, int height);
+    // `compressionLevel` is zlib's 0..9, or -1 for its default.
+    PngBandWriter(QIODevice* device, int width, int height, int compressionLevel = -1);
     ~PngBandWriter();
     PngBandWriter(const PngBandWriter&) = delete;
     PngBandWriter& operator=(const PngBandWriter&) = delete;
@@ -37,6 +38,7 @@ private:
     QIODevice* m_device;
     int m_width;
     int m_height;
+    int m_compressionLevel;
     int m_rowsWritten = 0;
     bool m_started = false;
     bool m_finished = false;
