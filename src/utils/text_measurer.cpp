@@ -21,20 +21,21 @@ constexpr int kReferencePixelSize = 128;
 // emptied, the next measurements refill it.
 constexpr qsizetype kMaxEntries = 200000;
 
+// Measurements are kept at the reference size, so one entry serves every font size and scale.
 struct MeasureKey {
     QString text;
     QString family;
-    double pixelSize;
     int weight;
     bool italic;
     int direction;
     double wrapWidth; // negative: natural width, otherwise a line count at this width
+    bool estimated;   // measured without a font engine; never mixed with real measurements
 
     bool operator==(const MeasureKey&) const = default;
 };
 
 size_t qHash(const MeasureKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.text, k.family, k.pixelSize, k.weight, k.italic, k.direction, k.wrapWidth);
+    return qHashMulti(seed, k.text, k.family, k.weight, k.italic, k.direction, k.wrapWidth, k.estimated);
 }
 
 struct Cache {
@@ -167,10 +168,10 @@ double cachedOrMeasure(const MeasureKey& key, const auto& measure) {
 double TextMeasurer::naturalWidth(const QString& text, const NodeTextStyle& style, double textScale,
                                   Qt::LayoutDirection direction) {
     const double pixelSize = scaledPixelSize(style, textScale);
-    const MeasureKey key{text, style.family, 0, style.weight, style.italic, int(direction), -1};
-    // Cached at the reference size: one entry serves every scale.
+    const bool estimated = !haveFontEngine();
+    const MeasureKey key{text, style.family, style.weight, style.italic, int(direction), -1, estimated};
     const double reference = cachedOrMeasure(key, [&] {
-        return haveFontEngine() ? measureNaturalWidth(text, style, direction) : estimateNaturalWidth(text);
+        return estimated ? estimateNaturalWidth(text) : measureNaturalWidth(text, style, direction);
     });
     return reference * pixelSize / kReferencePixelSize;
 }
@@ -182,10 +183,12 @@ int TextMeasurer::lineCount(const QString& text, const NodeTextStyle& style, dou
     if (!std::isfinite(referenceWidth) || referenceWidth > 1e7)
         referenceWidth = 1e7;
     referenceWidth = std::max(referenceWidth, 1.0);
-    const MeasureKey key{text, style.family, 0, style.weight, style.italic, int(direction), referenceWidth};
+    const bool estimated = !haveFontEngine();
+    const MeasureKey key{text,           style.family,   style.weight, style.italic,
+                         int(direction), referenceWidth, estimated};
     return int(cachedOrMeasure(key, [&] {
-        return haveFontEngine() ? measureLineCount(text, style, direction, referenceWidth)
-                                : estimateLineCount(text, referenceWidth);
+        return estimated ? estimateLineCount(text, referenceWidth)
+                         : measureLineCount(text, style, direction, referenceWidth);
     }));
 }
 

@@ -33,6 +33,10 @@ private Q_SLOTS:
     void bundledFontIsRegistered() {
         NodeLayout::ensureFontsLoaded();
         QVERIFY(QFontDatabase::families().contains(NodeLayout::layoutTextStyle().family));
+        // Arial-compatible bold advances: H .722, e .556, l .278, l .278, o .611 em at 16 px.
+        const double width =
+            TextMeasurer::naturalWidth("Hello", NodeLayout::layoutTextStyle(), 1, Qt::LeftToRight);
+        QVERIFY2(std::abs(width - 39.12) < 0.05, qPrintable(QString::number(width)));
     }
 
     void sizes_data() {
