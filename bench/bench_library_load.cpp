@@ -59,16 +59,18 @@ int runChild(const QString& mode, const QString& folder) {
     if (mode == QLatin1String("load")) {
         StorageService storage(folder);
         const double delayStart = RunQueueDelay::totalSeconds();
+        const double processorStart = RunQueueDelay::processorSeconds();
         timer.start();
         const LibraryLoadResult library = storage.loadAllMaps().result();
         m.elapsed = double(timer.nsecsElapsed()) / 1e9;
-        m.seconds = m.elapsed - (RunQueueDelay::totalSeconds() - delayStart);
+        m.seconds = RunQueueDelay::withoutWaiting(m.elapsed, delayStart, processorStart);
         m.items = library.maps.size();
         m.residentKb = statusKb("VmRSS");
         m.peakKb = statusKb("VmHWM");
     } else {
         QFile file(StorageService(folder).storageFile());
         const double delayStart = RunQueueDelay::totalSeconds();
+        const double processorStart = RunQueueDelay::processorSeconds();
         timer.start();
         if (!file.open(QIODevice::ReadOnly))
             return 2;
@@ -80,7 +82,7 @@ int runChild(const QString& mode, const QString& folder) {
         rapidjson::Document document;
         document.ParseInsitu(text.get());
         m.elapsed = double(timer.nsecsElapsed()) / 1e9;
-        m.seconds = m.elapsed - (RunQueueDelay::totalSeconds() - delayStart);
+        m.seconds = RunQueueDelay::withoutWaiting(m.elapsed, delayStart, processorStart);
         m.items = document.IsArray() ? document.Size() : -1;
         m.residentKb = statusKb("VmRSS");
         m.peakKb = statusKb("VmHWM");

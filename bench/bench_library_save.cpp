@@ -1,12 +1,14 @@
 // Saving a large library (streamed to a temporary file, flushed to the disk, renamed, with the
 // backup copy of the previous file), against writing, flushing and renaming the same number of
 // bytes. Check: at most 2 x. Also measures how late a 5 ms timer on the calling thread fires while
-// a save runs: the caller's event loop must keep answering (at most 20 ms late).
+// a save runs: the caller's event loop must keep answering (at most 20 ms late). For comparison it
+// prints the same lateness while the plain write runs on another thread: the disk work's own share.
 //
 // The times checked leave out time spent waiting for a free core (see RunQueueDelay), which on a
 // shared machine swamps the rest; the plain elapsed times and their ratio are printed beside them.
 #include "common/library_generator.h"
 #include "common/run_queue_delay.h"
+#include "services/serial_worker.h"
 #include "services/storage_service.h"
 
 #include <QCoreApplication>
@@ -34,11 +36,12 @@ struct Timing {
 
 Timing timingOf(const std::function<void()>& work) {
     const double delayStart = RunQueueDelay::totalSeconds();
+    const double processorStart = RunQueueDelay::processorSeconds();
     QElapsedTimer timer;
     timer.start();
     work();
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-    return {elapsed - (RunQueueDelay::totalSeconds() - delayStart), elapsed};
+    return {RunQueueDelay::withoutWaiting(elapsed, delayStart, processorStart), elapsed};
 }
 
 // What any safe save must at least do: write the bytes, flush them to the disk, rename.
@@ -78,12 +81,11 @@ double worstTimerLatenessMs(const QFuture<void>& future) {
     return worst;
 }
 
-// The same, with nothing running: what the machine itself adds.
-double idleTimerLatenessMs(int milliseconds) {
-    QPromise<void> promise;
-    promise.start();
-    QTimer::singleShot(milliseconds, [&] { promise.finish(); });
-    return worstTimerLatenessMs(promise.future());
+// The same while a plain write+flush+rename of `size` bytes runs on another thread: what the disk
+// work itself costs the caller, whoever does it.
+double plainWriteTimerLatenessMs(const QString& folder, qint64 size) {
+    SerialWorker other;
+    return worstTimerLatenessMs(other.run([&] { writeFlushRename(folder, size); }));
 }
 
 bool benchLibrary(const char* name, const QList<ZarnMap>& maps) {
@@ -100,20 +102,17 @@ bool benchLibrary(const char* name, const QList<ZarnMap>& maps) {
         bestPlain = {std::min(bestPlain.seconds, plain.seconds), std::min(bestPlain.elapsed, plain.elapsed)};
         bestSave = {std::min(bestSave.seconds, save.seconds), std::min(bestSave.elapsed, save.elapsed)};
     }
-    QElapsedTimer saveClock;
-    saveClock.start();
     const double lateness = worstTimerLatenessMs(storage.saveAllMaps(maps, {}));
-    const double idleLateness = idleTimerLatenessMs(int(saveClock.elapsed()));
+    const double plainLateness = plainWriteTimerLatenessMs(dir.path(), size);
 
     const double ratio = bestSave.seconds / bestPlain.seconds;
     const bool ok = ratio <= kMaxTimeRatio && lateness <= kMaxLatenessMs;
-    std::printf(
-        "%s, %.1f MB: save %.3f s, write+flush+rename %.3f s: time ratio %.2f (max %.1f; elapsed "
-        "%.3f s / %.3f s = %.2f); timer late by %.1f ms at worst during a save (max %.0f; %.1f ms with "
-        "nothing running): %s\n",
-        name, double(size) / 1e6, bestSave.seconds, bestPlain.seconds, ratio, kMaxTimeRatio, bestSave.elapsed,
-        bestPlain.elapsed, bestSave.elapsed / bestPlain.elapsed, lateness, kMaxLatenessMs, idleLateness,
-        ok ? "ok" : "FAILED");
+    std::printf("%s, %.1f MB: save %.3f s, write+flush+rename %.3f s: time ratio %.2f (max %.1f; elapsed "
+                "%.3f s / %.3f s = %.2f); timer late by %.1f ms at worst during a save (max %.0f; %.1f ms "
+                "during the plain write): %s\n",
+                name, double(size) / 1e6, bestSave.seconds, bestPlain.seconds, ratio, kMaxTimeRatio,
+                bestSave.elapsed, bestPlain.elapsed, bestSave.elapsed / bestPlain.elapsed, lateness,
+                kMaxLatenessMs, plainLateness, ok ? "ok" : "FAILED");
     std::fflush(stdout);
     return ok;
 }

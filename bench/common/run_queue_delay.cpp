@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <ctime>
 
 double RunQueueDelay::totalSeconds() {
     // Each thread's schedstat holds: time on a core, time waiting for one (ns), time slices.
@@ -13,4 +15,14 @@ double RunQueueDelay::totalSeconds() {
             total += double(stat.readAll().split(' ').value(1).toLongLong()) / 1e9;
     }
     return total;
+}
+
+double RunQueueDelay::processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double RunQueueDelay::withoutWaiting(double elapsed, double delayStart, double processorStart) {
+    return std::max(elapsed - (totalSeconds() - delayStart), processorSeconds() - processorStart);
 }

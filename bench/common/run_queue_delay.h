@@ -8,4 +8,9 @@ public:
     // Seconds the process's threads have spent waiting for a core so far (0 where the system
     // does not tell).
     static double totalSeconds();
+    // Processor time of the whole process so far: the least any section of it can have taken.
+    static double processorSeconds();
+    // `elapsed` seconds less the waiting for a core between the two readings, never below the
+    // processor time spent in between.
+    static double withoutWaiting(double elapsed, double delayStart, double processorStart);
 };
