@@ -6,6 +6,7 @@
 #include "services/outline_format_error.h"
 #include "services/xml_encoding.h"
 #include "services/xml_utils.h"
+#include "utils/node_layout.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -150,6 +151,11 @@ QString OpmlImportService::fallbackTitleFor(const QString& fileName) {
                                               QRegularExpression::CaseInsensitiveOption);
     QString title = fileName;
     return title.remove(extension);
+}
+
+ZarnMap OpmlImportService::parseOpml(const QByteArray& bytes, const QString& fallbackTitle) {
+    return parseOpml(bytes, fallbackTitle,
+                     [](const ZarnNode& node) { return NodeLayout::sizeFor(node).height(); });
 }
 
 ZarnMap OpmlImportService::parseOpml(const QByteArray& bytes, const QString& fallbackTitle,

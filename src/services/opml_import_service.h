@@ -14,7 +14,9 @@ public:
     using NodeHeight = std::function<double(const ZarnNode&)>;
 
     // The map built from the bytes of an OPML file; throws OutlineFormatError with a localised message.
-    // Malformed text is not an error: bad sequences become replacement characters.
+    // Malformed text is not an error: bad sequences become replacement characters. Nodes are stacked by
+    // the heights NodeLayout gives them (needs a QGuiApplication for text measurement).
+    static ZarnMap parseOpml(const QByteArray& bytes, const QString& fallbackTitle);
     static ZarnMap parseOpml(const QByteArray& bytes, const QString& fallbackTitle, const NodeHeight& height);
 
     // Removes the first byte-order mark and the control characters XML does not allow (tab, line feed

@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "services/opml_import_service.h"
 #include "services/outline_format_error.h"
+#include "utils/node_layout.h"
 
 #include <QDir>
 #include <QStringEncoder>
@@ -82,6 +83,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QStringList, expected);
         QCOMPARE(describe(parse(opml(body))), expected);
+    }
+
+    void stacksByMeasuredHeights() {
+        const QString longText = QString("word ").repeated(60).trimmed();
+        const ZarnMap map = OpmlImportService::parseOpml(
+            opml("<outline text='" + longText.toUtf8() + "'/><outline text='B'/><outline text='C'/>"), "f");
+        const double tall = NodeLayout::sizeFor(map.nodes()[1]).height();
+        QVERIFY(tall > 76);
+        QCOMPARE(map.nodes()[2].positionY(), 140 + tall + 34);
+        QCOMPARE(map.nodes()[3].positionY(), 140 + tall + 34 + 76 + 34);
     }
 
     void mapRecordsAreComplete() {
@@ -270,5 +281,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOpmlImportService)
+QTEST_MAIN(TstOpmlImportService)
 #include "tst_opml_import_service.moc"
