@@ -80,6 +80,40 @@ QString toQString(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+bool isWhiteSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680 ||
+           (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F ||
+           u == 0x3000 || u == 0xFEFF;
+}
+
+QString collapseWhiteSpace(QStringView text) {
+    QString result;
+    result.reserve(text.size());
+    bool inSpace = false;
+    for (const QChar c : text) {
+        if (isWhiteSpace(c)) {
+            if (!inSpace)
+                result += u' ';
+            inSpace = true;
+        } else {
+            result += c;
+            inSpace = false;
+        }
+    }
+    return result;
+}
+
+QString trimWhiteSpace(QStringView text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isWhiteSpace(text[start]))
+        ++start;
+    while (end > start && isWhiteSpace(text[end - 1]))
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
 std::optional<QString> parseUtf8(pugi::xml_document& document, const QByteArray& utf8) {
     // No parse_doctype: a DTD is skipped whole, so declared entities never expand. No
     // parse_wconv_attribute: line breaks written inside attributes stay line breaks.

@@ -42,6 +42,13 @@ QString textContent(const pugi::xml_node& node);
 
 QString toQString(const char* utf8);
 
+// White space as Word documents may hold it: ASCII spaces and controls, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 and U+FEFF.
+bool isWhiteSpace(QChar c);
+// Every run of white space replaced by one space.
+QString collapseWhiteSpace(QStringView text);
+QString trimWhiteSpace(QStringView text);
+
 // Parses UTF-8 text into `document` without expanding anything but the predefined and numeric character
 // references (DTDs are skipped, never read). White space in text is kept as written. Returns the
 // parser's message with its offset when the text is not well-formed.
