@@ -1,22 +1,19 @@
 #pragma once
 
+#include "services/localized_error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <exception>
 #include <memory>
 #include <optional>
 
 // A ZIP archive that cannot be read or written; the message is localised and meant for the user.
-class ZipError : public std::exception {
+class ZipError : public LocalizedError {
 public:
-    explicit ZipError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using LocalizedError::LocalizedError;
+    void raise() const override { throw *this; }
+    ZipError* clone() const override { return new ZipError(*this); }
 };
 
 // Bounds on what reading may inflate, so a small hostile archive cannot exhaust memory. Sizes are
