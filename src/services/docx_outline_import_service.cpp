@@ -3,11 +3,14 @@
 #include "l10n/app_localizations.h"
 #include "models/ids.h"
 #include "models/iso_date.h"
+#include "services/file_dialogs.h"
 #include "services/outline_format_error.h"
 #include "services/xml_encoding.h"
 #include "services/xml_utils.h"
 #include "services/zip_archive.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -241,7 +244,36 @@ int levelFor(qint64 indent) {
     return int(std::clamp<long long>(steps + 2, 2, 5));
 }
 
+// The bytes the dialog delivered, else those read from the chosen path; nullopt when there are neither.
+std::optional<QByteArray> openedBytes(const OpenedFile& file) {
+    if (file.bytes)
+        return file.bytes;
+    QFile in(file.path);
+    if (file.path.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QString openedName(const OpenedFile& file) {
+    return file.name.isEmpty() ? QFileInfo(file.path).fileName() : file.name;
+}
+
 } // namespace
+
+QFuture<std::optional<ZarnMap>> DocxOutlineImportService::importOfficialOutline() {
+    return m_dialogs.openFile(systemL10n().docxImportDialogTitle(), {QStringLiteral("docx")}, true)
+        .then(QtFuture::Launch::Async, [](const std::optional<OpenedFile>& file) -> std::optional<ZarnMap> {
+            if (!file)
+                return std::nullopt;
+            const std::optional<QByteArray> bytes = openedBytes(*file);
+            if (!bytes)
+                throw OutlineFormatError(systemL10n().docxUnreadableFile());
+            return parseDocx(*bytes, fallbackTitleFor(openedName(*file)));
+        });
+}
 
 QString DocxOutlineImportService::cleanTitle(const QString& text) {
     static const QSet<QString> smallWords = {"de", "du", "des", "la", "le", "les", "dans",

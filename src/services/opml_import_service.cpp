@@ -3,11 +3,14 @@
 #include "l10n/app_localizations.h"
 #include "models/ids.h"
 #include "models/iso_date.h"
+#include "services/file_dialogs.h"
 #include "services/outline_format_error.h"
 #include "services/xml_encoding.h"
 #include "services/xml_utils.h"
 #include "utils/node_layout.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
 
@@ -105,11 +108,40 @@ QString documentTitle(const pugi::xml_document& document, const QString& fallbac
     return systemL10n().outlineImportedMapTitle();
 }
 
+// The bytes the dialog delivered, else those read from the chosen path; nullopt when there are neither.
+std::optional<QByteArray> openedBytes(const OpenedFile& file) {
+    if (file.bytes)
+        return file.bytes;
+    QFile in(file.path);
+    if (file.path.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QString openedName(const OpenedFile& file) {
+    return file.name.isEmpty() ? QFileInfo(file.path).fileName() : file.name;
+}
+
 bool isSpaceOrTab(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
 } // namespace
+
+QFuture<std::optional<ZarnMap>> OpmlImportService::importOpmlOutline() {
+    return m_dialogs.openFile(systemL10n().opmlImportDialogTitle(), {QStringLiteral("opml")}, true)
+        .then(QtFuture::Launch::Async, [](const std::optional<OpenedFile>& file) -> std::optional<ZarnMap> {
+            if (!file)
+                return std::nullopt;
+            const std::optional<QByteArray> bytes = openedBytes(*file);
+            if (!bytes)
+                throw OutlineFormatError(systemL10n().opmlUnreadableFile());
+            return parseOpml(*bytes, fallbackTitleFor(openedName(*file)));
+        });
+}
 
 QString OpmlImportService::sanitizeXml(QString text) {
     const qsizetype bom = text.indexOf(QChar(0xFEFF));

@@ -3,13 +3,24 @@
 #include "models/zarn_map.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 #include <functional>
+#include <optional>
+
+class FileDialogs;
 
 // Builds a new map from an OPML outline: a root carrying the document title and one node per outline
-// item, laid out as an indented column. Holds no state.
+// item, laid out as an indented column. Holds no state besides the dialogs it asks.
 class OpmlImportService {
 public:
+    // `dialogs` must outlive the service.
+    explicit OpmlImportService(FileDialogs& dialogs) : m_dialogs(dialogs) {}
+
+    // Asks for an OPML file and builds its map off the calling thread; nullopt when the user cancelled.
+    // Failures finish the future with OutlineFormatError.
+    QFuture<std::optional<ZarnMap>> importOpmlOutline();
+
     // The height of a node's box, used to stack the imported nodes.
     using NodeHeight = std::function<double(const ZarnNode&)>;
 
@@ -27,4 +38,7 @@ public:
     static QString cleanText(const QString& text);
     // The file name without a final ".opml" (any case).
     static QString fallbackTitleFor(const QString& fileName);
+
+private:
+    FileDialogs& m_dialogs;
 };

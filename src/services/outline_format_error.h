@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <exception>
+#include "services/localized_error.h"
 
-// An outline file that cannot be imported. `message` is localised and is what the user sees; `detail`
+// An outline file that cannot be imported. The message is localised and is what the user sees; `detail`
 // holds what the underlying reader reported (in English), when there is anything to add.
-class OutlineFormatError : public std::exception {
+class OutlineFormatError : public LocalizedError {
 public:
     explicit OutlineFormatError(QString message, QString detail = {})
-        : m_message(std::move(message)), m_detail(std::move(detail)), m_utf8(m_message.toUtf8()) {}
+        : LocalizedError(std::move(message)), m_detail(std::move(detail)) {}
 
-    const QString& message() const { return m_message; }
     const QString& detail() const { return m_detail; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
+    void raise() const override { throw *this; }
+    OutlineFormatError* clone() const override { return new OutlineFormatError(*this); }
 
 private:
-    QString m_message;
     QString m_detail;
-    QByteArray m_utf8;
 };

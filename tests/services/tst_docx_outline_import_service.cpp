@@ -1,9 +1,11 @@
 #include "l10n/app_localizations.h"
 #include "services/docx_outline_import_service.h"
+#include "services/file_dialogs.h"
 #include "services/outline_format_error.h"
 #include "services/zip_archive.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -282,6 +284,41 @@ private Q_SLOTS:
         } catch (const OutlineFormatError& error) {
             QCOMPARE(error.message(), AppLocalizationsEn().docxTooMuchText());
         }
+    }
+
+    void importAsksForAFile() {
+        overrideSystemLanguages(QStringList{"fr"});
+        ScriptedFileDialogs dialogs;
+        DocxOutlineImportService service(dialogs);
+        QTemporaryDir dir;
+        QFile onDisk(dir.filePath("disk.docx"));
+        QVERIFY(onDisk.open(QIODevice::WriteOnly) && onDisk.write(docx({{"Sur disque"}})) > 0);
+        onDisk.close();
+        dialogs.replyToOpen(std::nullopt);
+        dialogs.replyToOpen(OpenedFile{"Plan.DOCX", "", docx({{""}, {"  "}, {"texte"}})});
+        dialogs.replyToOpen(OpenedFile{"", onDisk.fileName(), std::nullopt});
+        dialogs.replyToOpen(OpenedFile{"", "", std::nullopt});
+
+        auto next = [&] {
+            auto future = service.importOfficialOutline();
+            future.waitForFinished();
+            return future;
+        };
+        QVERIFY(!next().result());
+        QCOMPARE(next().result()->title(), "Texte");
+        QCOMPARE(next().result()->title(), "Sur Disque");
+        try {
+            next().result();
+            QFAIL("no error");
+        } catch (const OutlineFormatError& error) {
+            QCOMPARE(error.message(), "Impossible de lire le fichier Word sélectionné.");
+        }
+        QVERIFY(dialogs.allRepliesUsed());
+        const auto& call = dialogs.calls().first();
+        QCOMPARE(call.title, "Importer un plan Word");
+        QCOMPARE(call.extensions, QStringList{"docx"});
+        QVERIFY(call.withBytes);
+        QCOMPARE(DocxOutlineImportService::fallbackTitleFor("Plan.final.Docx"), "Plan.final");
     }
 
     void readsRealFiles_data() {

@@ -1,10 +1,12 @@
 #include "l10n/app_localizations.h"
+#include "services/file_dialogs.h"
 #include "services/opml_import_service.h"
 #include "services/outline_format_error.h"
 #include "utils/node_layout.h"
 
 #include <QDir>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -241,6 +243,39 @@ private Q_SLOTS:
         QCOMPARE(map.nodes().size(), depth + 1);
         QCOMPARE(map.nodes().last().positionX(), 160.0 + 360.0 * depth);
         QCOMPARE(map.nodes().last().positionY(), 140.0 + 110.0 * (depth - 1));
+    }
+
+    void importAsksForAFile() {
+        ScriptedFileDialogs dialogs;
+        OpmlImportService service(dialogs);
+        QTemporaryDir dir;
+        QFile onDisk(dir.filePath("On disk.opml"));
+        QVERIFY(onDisk.open(QIODevice::WriteOnly) && onDisk.write(opml("<outline text='A'/>", "")) > 0);
+        onDisk.close();
+        dialogs.replyToOpen(std::nullopt);
+        dialogs.replyToOpen(OpenedFile{"Plan.OPML", "", opml("<outline text='A'/>", "")});
+        dialogs.replyToOpen(OpenedFile{"", onDisk.fileName(), std::nullopt});
+        dialogs.replyToOpen(OpenedFile{"gone.opml", dir.filePath("gone.opml"), std::nullopt});
+
+        auto next = [&] {
+            auto future = service.importOpmlOutline();
+            future.waitForFinished();
+            return future;
+        };
+        QVERIFY(!next().result());
+        QCOMPARE(next().result()->title(), "Plan");
+        QCOMPARE(next().result()->title(), "On disk");
+        try {
+            next().result();
+            QFAIL("no error");
+        } catch (const OutlineFormatError& error) {
+            QCOMPARE(error.message(), "Unable to read the selected OPML file.");
+        }
+        QVERIFY(dialogs.allRepliesUsed());
+        const auto& call = dialogs.calls().first();
+        QCOMPARE(call.title, "Import an OPML outline");
+        QCOMPARE(call.extensions, QStringList{"opml"});
+        QVERIFY(call.withBytes && !call.isSave);
     }
 
     void readsRealFiles_data() {
