@@ -158,10 +158,7 @@ QByteArray ExportImportService::encodeMapFile(const ZarnMap& map) {
     }
     const QByteArray json =
         map.copyWith({.referenceDocuments = documents}).toJsonBytes(/*pretty=*/true, /*includeData=*/false);
-    // The JSON of a picture-heavy map is mostly base64, which deflate shrinks by a quarter at best;
-    // the fast level gets nearly all of that at a fraction of the time.
-    const ZipMethod jsonMethod = json.size() > (1 << 20) ? ZipMethod::DeflateFast : ZipMethod::Deflate;
-    entries.append({QLatin1String(kMapEntryName), json, jsonMethod});
+    entries.append({QLatin1String(kMapEntryName), json, ZipMethod::DeflateText});
     try {
         return ZipArchive::write(entries);
     } catch (const ZipError&) {
