@@ -45,7 +45,7 @@ for name in "${targets[@]}"; do
     done
     echo "== $name: ${SECONDS_PER_TARGET}s"
     # Leak checking is off: Qt keeps process-wide caches (fonts, codecs) that it never frees.
-    if ! QT_QPA_PLATFORM=offscreen "$BUILD_DIR/fuzz/$name" "$work" -max_total_time="$SECONDS_PER_TARGET" \
+    if ! ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/fuzz/$name" "$work" -max_total_time="$SECONDS_PER_TARGET" \
         -timeout=20 -rss_limit_mb=4096 -max_len=262144 -detect_leaks=0 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" 2>"$BUILD_DIR/$name.log"; then
         failed+=("$name")
