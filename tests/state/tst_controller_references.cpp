@@ -216,6 +216,18 @@ void TstControllerReferences::attachRefusals() {
         QVERIFY(error.message().contains("gone.pdf"));
     }
     QVERIFY(failed);
+
+    // Too large to hold in the library: refused before reading (a sparse file costs no disk).
+    QFile huge(f.dir.filePath("huge.pdf"));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(ZarnMapController::kMaxReferenceDocumentBytes + 1));
+    huge.close();
+    f.dialogs.replyToOpen(OpenedFile{.name = "huge.pdf", .path = huge.fileName()});
+    try {
+        waitFor(f.controller->addReferenceDocument());
+        QFAIL("a document over the size limit was attached");
+    } catch (const LocalizedError& error) {
+        QCOMPARE(error.message(), QStringLiteral("The document \"huge.pdf\" is larger than the allowed 100 MB."));
+    }
     QCOMPARE(f.content(), before);
     QCOMPARE(f.changes->count(), 0);
     QVERIFY(!f.controller->showReferenceDocuments());
@@ -223,7 +235,7 @@ void TstControllerReferences::attachRefusals() {
     // No map open: no dialog at all.
     f.controller->openMap("none");
     QVERIFY(!waitFor(f.controller->addReferenceDocument()));
-    QCOMPARE(f.dialogs.calls().size(), 2);
+    QCOMPARE(f.dialogs.calls().size(), 3);
 }
 
 void TstControllerReferences::deleteDocumentRepairsSelection_data() {
