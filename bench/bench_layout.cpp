@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -39,38 +40,28 @@ ZarnMap randomTree(int count, unsigned seed) {
     return ZarnMap({.id = "bench", .title = "Bench", .nodes = nodes, .rootNodeId = "n0"});
 }
 
-template <typename F> double medianMs(int reps, F&& run) {
-    std::vector<double> times;
-    for (int r = 0; r < reps; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double elapsedMs(const std::function<void()>& run) {
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
 }
 
-double bareCopyMs(const ZarnMap& map) {
-    return medianMs(9, [&] {
-        QList<ZarnNode> nodes;
-        nodes.reserve(map.nodes().size());
-        double y = 0;
-        for (const ZarnNode& node : map.nodes())
-            nodes << node.copyWith({.positionX = node.positionX() + 1, .positionY = y += 1});
-        const ZarnMap copy = map.copyWith({.nodes = nodes});
-        if (copy.nodes().size() != map.nodes().size())
-            std::abort();
-    });
+void bareCopy(const ZarnMap& map) {
+    QList<ZarnNode> nodes;
+    nodes.reserve(map.nodes().size());
+    double y = 0;
+    for (const ZarnNode& node : map.nodes())
+        nodes << node.copyWith({.positionX = node.positionX() + 1, .positionY = y += 1});
+    const ZarnMap copy = map.copyWith({.nodes = nodes});
+    if (copy.nodes().size() != map.nodes().size())
+        std::abort();
 }
 
-double arrangeMs(const ZarnMap& map) {
-    LayoutUtils::arrangeHierarchically(map); // fills the measurement cache
-    return medianMs(9, [&] {
-        const ZarnMap arranged = LayoutUtils::arrangeHierarchically(map);
-        if (arranged.nodes().size() != map.nodes().size())
-            std::abort();
-    });
+void arrange(const ZarnMap& map) {
+    const ZarnMap arranged = LayoutUtils::arrangeHierarchically(map);
+    if (arranged.nodes().size() != map.nodes().size())
+        std::abort();
 }
 
 } // namespace
@@ -82,9 +73,19 @@ int main(int argc, char** argv) {
 
     const ZarnMap small = randomTree(10000, 1);
     const ZarnMap large = randomTree(20000, 2);
-    const double bare = bareCopyMs(small);
-    const double arrange10k = arrangeMs(small);
-    const double arrange20k = arrangeMs(large);
+    arrange(small); // fills the measurement cache
+    arrange(large);
+    // The machine is shared: runs are interleaved so that load changes hit all three alike, and the
+    // fastest run of each is the one least disturbed.
+    double bare = 1e300, bare20k = 1e300, arrange10k = 1e300, arrange20k = 1e300;
+    for (int rep = 0; rep < 25; ++rep) {
+        bare = std::min(bare, elapsedMs([&] { bareCopy(small); }));
+        bare20k = std::min(bare20k, elapsedMs([&] { bareCopy(large); }));
+        arrange10k = std::min(arrange10k, elapsedMs([&] { arrange(small); }));
+        arrange20k = std::min(arrange20k, elapsedMs([&] { arrange(large); }));
+    }
+    std::printf("fastest runs: bare copy 10k %.2f ms, 20k %.2f ms; arrange 10k %.2f ms, 20k %.2f ms\n", bare,
+                bare20k, arrange10k, arrange20k);
 
     const double copyRatio = arrange10k / bare;
     const double growthRatio = arrange20k / arrange10k;

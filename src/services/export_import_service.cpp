@@ -158,10 +158,7 @@ QByteArray ExportImportService::encodeMapFile(const ZarnMap& map) {
     }
     const QByteArray json =
         map.copyWith({.referenceDocuments = documents}).toJsonBytes(/*pretty=*/true, /*includeData=*/false);
-    // The JSON of a picture-heavy map is mostly base64, which deflate shrinks by a quarter at best;
-    // the fast level gets nearly all of that at a fraction of the time.
-    const ZipMethod jsonMethod = json.size() > (1 << 20) ? ZipMethod::DeflateFast : ZipMethod::Deflate;
-    entries.append({QLatin1String(kMapEntryName), json, jsonMethod});
+    entries.append({QLatin1String(kMapEntryName), json, ZipMethod::DeflateText});
     try {
         return ZipArchive::write(entries);
     } catch (const ZipError&) {
@@ -194,9 +191,8 @@ ZarnMap ExportImportService::decodeMapFile(const QByteArray& bytes, const ZipLim
     if (!document.IsObject())
         throwInvalidMap();
     // Documents are whatever objects the list holds; a list of another type counts as none.
-    const auto documents = document.FindMember("referenceDocuments");
-    if (documents != document.MemberEnd() && !documents->value.IsArray())
-        documents->value.SetArray();
+    if (document.HasMember("referenceDocuments") && !document["referenceDocuments"].IsArray())
+        document["referenceDocuments"].SetArray();
     const ZarnMap map = mapFromJson(document);
 
     // Entries by name, the last of equal names winning; each is read once however often it is named.

@@ -5,8 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QFuture>
+#include <QSaveFile>
 
 QByteArray readWholeFile(const QString& path) {
     QFile file(path);

@@ -1,10 +1,11 @@
 #include "services/library_reader.h"
 
+#include "services/mapped_file.h"
+
 #include <QFile>
 #include <cstring>
 #include <memory>
 #include <rapidjson/document.h>
-#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -12,8 +13,10 @@
 
 namespace {
 
-constexpr qsizetype kChunkSize = qsizetype(4) << 20;
 constexpr size_t kTreeBufferSize = size_t(1) << 20;
+// Maps nest a handful of levels. A file with deeper elements is parsed without recursion, more
+// slowly, so that no file can exhaust the stack.
+constexpr int kRecursionLimit = 64;
 
 struct InvalidLibrary {};
 
@@ -21,206 +24,167 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// Walks the top-level array with a light scanner that only finds where each element ends, then
-// hands each element, whole and in place, to RapidJSON. The buffer holds the element being
-// scanned plus one chunk and is reused from one element to the next.
-class LibraryScanner {
+// Passes parse events on to the tree, refusing to go deeper than the limit.
+class DepthLimiter {
 public:
-    explicit LibraryScanner(QFile& file) : m_file(file), m_treeBuffer(new char[kTreeBufferSize]) {}
+    explicit DepthLimiter(rapidjson::Document& tree) : m_tree(tree) {}
+    bool tooDeep() const { return m_tooDeep; }
+
+    bool Null() { return m_tree.Null(); }
+    bool Bool(bool b) { return m_tree.Bool(b); }
+    bool Int(int i) { return m_tree.Int(i); }
+    bool Uint(unsigned u) { return m_tree.Uint(u); }
+    bool Int64(int64_t i) { return m_tree.Int64(i); }
+    bool Uint64(uint64_t u) { return m_tree.Uint64(u); }
+    bool Double(double d) { return m_tree.Double(d); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return m_tree.RawNumber(s, n, copy); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return m_tree.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return m_tree.Key(s, n, copy); }
+    bool StartObject() { return enter() && m_tree.StartObject(); }
+    bool EndObject(rapidjson::SizeType n) { return leave() && m_tree.EndObject(n); }
+    bool StartArray() { return enter() && m_tree.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return leave() && m_tree.EndArray(n); }
+
+private:
+    bool enter() {
+        m_tooDeep = ++m_depth > kRecursionLimit;
+        return !m_tooDeep;
+    }
+    bool leave() {
+        --m_depth;
+        return true;
+    }
+
+    rapidjson::Document& m_tree;
+    int m_depth = 0;
+    bool m_tooDeep = false;
+};
+
+class LibraryParser {
+public:
+    explicit LibraryParser(MappedFile& file)
+        : m_file(file), m_text(file.data()), m_size(file.size()), m_treeBuffer(new char[kTreeBufferSize]) {}
 
     LibraryLoadResult run() {
-        skipByteOrderMark();
+        if (m_size >= 3 && std::memcmp(m_text, "\xEF\xBB\xBF", 3) == 0)
+            m_pos = 3;
         skipSpace();
-        if (atEnd())
+        if (m_pos == m_size)
             return {}; // empty or white space only: a valid empty library
-        if (current() != '[')
-            throw InvalidLibrary();
-        ++m_pos;
+        expect('[');
         skipSpace();
-        if (!atEnd() && current() == ']') {
+        if (m_pos < m_size && m_text[m_pos] == ']') {
             ++m_pos;
         } else {
             for (;;) {
                 readElement();
                 skipSpace();
-                if (atEnd())
-                    throw InvalidLibrary();
-                const char c = current();
-                ++m_pos;
-                if (c == ']')
-                    break;
-                if (c != ',')
-                    throw InvalidLibrary();
-                skipSpace();
+                if (m_pos < m_size && m_text[m_pos] == ',') {
+                    ++m_pos;
+                    skipSpace();
+                    continue;
+                }
+                expect(']');
+                break;
             }
         }
         skipSpace();
-        if (!atEnd())
+        if (m_pos != m_size || m_file.wasTruncated())
             throw InvalidLibrary();
-        recoverUnreadableText();
         return std::move(m_result);
     }
 
 private:
-    struct Span {
-        qint64 offset;
-        qsizetype length;
-    };
-
-    // Keeps the bytes from m_keep on, reads one more chunk; false at the end of the file.
-    bool loadMore() {
-        if (m_eof)
-            return false;
-        if (m_keep > 0) {
-            std::memmove(m_buffer.get(), m_buffer.get() + m_keep, size_t(m_length - m_keep));
-            m_length -= m_keep;
-            m_pos -= m_keep;
-            m_bufferOffset += m_keep;
-            m_keep = 0;
-        }
-        const qsizetype needed = m_length + kChunkSize + 1; // + 1 for the terminator of an in-place parse
-        if (needed > m_capacity) {
-            const qsizetype capacity = std::max(needed, m_capacity * 2);
-            std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
-            std::memcpy(grown.get(), m_buffer.get(), size_t(m_length));
-            m_buffer = std::move(grown);
-            m_capacity = capacity;
-        }
-        const qint64 read = m_file.read(m_buffer.get() + m_length, kChunkSize);
-        if (read < 0)
-            throw InvalidLibrary();
-        if (read == 0) {
-            m_eof = true;
-            return false;
-        }
-        m_length += read;
-        return true;
-    }
-
-    bool atEnd() { return m_pos == m_length && !loadMore(); }
-    char current() const { return m_buffer[m_pos]; }
-
-    void skipByteOrderMark() {
-        while (m_length < 3 && loadMore()) {
-        }
-        if (m_length >= 3 && std::memcmp(m_buffer.get(), "\xEF\xBB\xBF", 3) == 0)
-            m_pos = 3;
-    }
-
     void skipSpace() {
-        while (!atEnd() && isJsonSpace(current()))
+        while (m_pos < m_size && isJsonSpace(m_text[m_pos]))
             ++m_pos;
-        m_keep = m_pos;
     }
 
-    // From just after an opening quote to just after the closing one.
-    void skipString() {
-        for (;;) {
-            const char* start = m_buffer.get() + m_pos;
-            const auto* quote = static_cast<const char*>(std::memchr(start, '"', size_t(m_length - m_pos)));
-            if (!quote) {
-                m_pos = m_length;
-                if (!loadMore())
-                    throw InvalidLibrary();
-                continue;
-            }
-            qsizetype q = quote - m_buffer.get();
-            qsizetype backslashes = 0;
-            while (m_buffer[q - 1 - backslashes] == '\\') // the opening quote stops this walk
-                ++backslashes;
-            m_pos = q + 1;
-            if (backslashes % 2 == 0)
-                return;
-        }
-    }
-
-    // Finds the end of the element at m_pos; the element keeps its bytes in the buffer.
-    void scanElement() {
-        m_keep = m_pos;
-        const char first = current();
-        if (first == '{' || first == '[') {
-            qsizetype depth = 0;
-            for (;;) {
-                if (atEnd())
-                    throw InvalidLibrary();
-                const char c = current();
-                ++m_pos;
-                if (c == '"') {
-                    skipString();
-                } else if (c == '{' || c == '[') {
-                    ++depth;
-                } else if (c == '}' || c == ']') {
-                    if (--depth == 0)
-                        return;
-                }
-            }
-        }
-        if (first == '"') {
-            ++m_pos;
-            skipString();
-            return;
-        }
-        // A number, true, false, null or garbage: up to the next delimiter; the parser judges it.
-        while (!atEnd()) {
-            const char c = current();
-            if (isJsonSpace(c) || c == ',' || c == ']' || c == '[' || c == '{' || c == '}' || c == '"')
-                break;
-            ++m_pos;
-        }
-        if (m_pos == m_keep)
+    void expect(char c) {
+        if (m_pos >= m_size || m_text[m_pos] != c)
             throw InvalidLibrary();
+        ++m_pos;
+    }
+
+    // Parses the value at m_pos in place (its strings stay in the file's memory; only pages
+    // holding a string's end are copied). Returns the length of its text, or -1 when it nests
+    // deeper than the recursive parser may go.
+    qint64 parseValue(rapidjson::Document& tree) {
+        constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag;
+        rapidjson::InsituStringStream in(m_text + m_pos);
+        bool tooDeep = false;
+        bool parsed = false;
+        auto generate = [&](rapidjson::Document& handler) {
+            if (m_iterative) {
+                parsed = !m_reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(in, handler).IsError();
+            } else {
+                DepthLimiter limited(handler);
+                parsed = !m_reader.Parse<kFlags>(in, limited).IsError();
+                tooDeep = limited.tooDeep();
+            }
+            return parsed;
+        };
+        tree.Populate(generate);
+        if (tooDeep)
+            return -1;
+        if (!parsed)
+            throw InvalidLibrary();
+        return qint64(in.Tell());
+    }
+
+    // The recursive parse stopped half-way and changed the text in place: go on from a fresh copy
+    // of the file, without recursion.
+    void switchToIterative() {
+        m_slowCopy = m_file.original(0, m_size);
+        if (m_slowCopy.size() != m_size)
+            throw InvalidLibrary();
+        m_text = m_slowCopy.data(); // QByteArray keeps a terminator after its data
+        m_iterative = true;
     }
 
     void readElement() {
-        if (atEnd())
+        if (m_pos >= m_size)
             throw InvalidLibrary();
-        scanElement();
-        const qsizetype start = m_keep;
-        const qsizetype length = m_pos - start;
-        char* text = m_buffer.get() + start;
-        // The parser stops at a terminator: lend it the byte after the element for the moment.
-        const char saved = text[length];
-        text[length] = '\0';
-        {
-            rapidjson::MemoryPoolAllocator<> pool(m_treeBuffer.get(), kTreeBufferSize);
-            rapidjson::Document element(&pool);
-            element.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
-            if (element.HasParseError())
-                throw InvalidLibrary();
-            if (element.IsObject()) {
-                try {
-                    m_result.maps.append(ZarnMap::fromJson(element));
-                } catch (const JsonReadError&) {
-                    m_unreadable.append({m_bufferOffset + start, length});
-                }
+        rapidjson::MemoryPoolAllocator<> pool(m_treeBuffer.get(), kTreeBufferSize);
+        rapidjson::Document tree(&pool);
+        qint64 length = parseValue(tree);
+        if (length < 0) {
+            switchToIterative();
+            rapidjson::Document deepTree(&pool);
+            length = parseValue(deepTree);
+            consume(deepTree, length);
+        } else {
+            consume(tree, length);
+        }
+    }
+
+    void consume(const rapidjson::Document& element, qint64 length) {
+        if (m_pos + length > m_size)
+            throw InvalidLibrary(); // ran into the zeros past the end
+        if (element.IsObject()) {
+            try {
+                m_result.maps.append(ZarnMap::fromJson(element));
+            } catch (const JsonReadError&) {
+                // The in-place parse rewrote the text; the file still holds it as it was.
+                QByteArray text = m_file.original(m_pos, length);
+                if (text.isEmpty())
+                    throw InvalidLibrary();
+                m_result.unreadableMaps.append(std::move(text));
             }
         }
-        text[length] = saved;
-        m_keep = m_pos;
+        m_pos += length;
+        if (!m_iterative)
+            m_file.advanceTo(m_pos);
     }
 
-    // The in-place parse rewrote the buffer; the file still holds the original text.
-    void recoverUnreadableText() {
-        for (const Span& span : std::as_const(m_unreadable)) {
-            if (!m_file.seek(span.offset))
-                throw InvalidLibrary();
-            QByteArray text = m_file.read(span.length);
-            if (text.size() != span.length)
-                throw InvalidLibrary();
-            m_result.unreadableMaps.append(std::move(text));
-        }
-    }
-
-    QFile& m_file;
-    std::unique_ptr<char[]> m_buffer;
-    qsizetype m_capacity = 0;
-    qsizetype m_length = 0;    // bytes loaded in the buffer
-    qint64 m_bufferOffset = 0; // file offset of the buffer's first byte
-    qsizetype m_pos = 0;       // scan position
-    qsizetype m_keep = 0;      // first byte still needed
-    bool m_eof = false;
-    std::unique_ptr<char[]> m_treeBuffer; // one element's tree fits here in most libraries
-    QList<Span> m_unreadable;
+    MappedFile& m_file;
+    char* m_text;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    bool m_iterative = false;
+    QByteArray m_slowCopy;
+    rapidjson::Reader m_reader;           // keeps its buffers from one map to the next
+    std::unique_ptr<char[]> m_treeBuffer; // one map's tree fits here in most libraries
     LibraryLoadResult m_result;
 };
 
@@ -234,13 +198,13 @@ void releaseFreedMemory() {
 } // namespace
 
 std::optional<LibraryLoadResult> LibraryReader::readFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!QFile::exists(path))
         return std::nullopt;
     std::optional<LibraryLoadResult> result;
     try {
-        LibraryScanner scanner(file);
-        result = scanner.run();
+        MappedFile file(path);
+        if (file.isValid())
+            result = LibraryParser(file).run();
     } catch (const InvalidLibrary&) {
     } catch (const std::exception&) {
         // Out of memory or the like: this source gives nothing, the next one may.

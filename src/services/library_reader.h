@@ -5,9 +5,9 @@
 #include <QString>
 #include <optional>
 
-// Reads one library file: a JSON array of map objects. The file is read in chunks and parsed one
-// map at a time, so memory holds the maps plus at most one map's text and tree, never the whole
-// file's. Base64 payloads are kept as read, not decoded.
+// Reads one library file: a JSON array of map objects, parsed one map at a time straight from the
+// mapped file, so memory holds the maps plus one map's tree, never a copy of the whole file or a
+// tree of it. Base64 payloads are kept as read, not decoded.
 class LibraryReader {
 public:
     // nullopt when the file is missing, unreadable, not valid JSON or not an array: the caller

@@ -35,6 +35,10 @@ enum class ZipMethod {
     Store,   // for data that does not shrink (pictures, PDFs, nested archives)
     Deflate, // the usual level
     DeflateFast,
+    // Text with embedded pictures (map JSON): deflated, except long runs of base64 text, which are
+    // stored inside the same deflate stream. Base64 shrinks by a quarter at best, at many times the
+    // cost of writing it out, so this keeps a picture-heavy file as fast to write as to copy.
+    DeflateText,
 };
 
 struct ZipWriteEntry {

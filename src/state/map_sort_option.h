@@ -33,4 +33,8 @@ bool lessThan(MapSortOption option, const ZarnMap& a, const ZarnMap& b);
 // A sorted copy of `maps`.
 QList<ZarnMap> sorted(QList<ZarnMap> maps, MapSortOption option);
 
+// Moves the map at `index` to its place when every other map is already in order: what `sorted`
+// gives after one map changed, at the cost of a binary search instead of a full sort.
+void reposition(QList<ZarnMap>& maps, qsizetype index, MapSortOption option);
+
 } // namespace map_sort

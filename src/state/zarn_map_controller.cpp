@@ -59,7 +59,7 @@ void ZarnMapController::replaceSelectedMap(const ZarnMap& map, MapCommitOptions 
         recordUndoSnapshot(m_library[index]);
     const ZarnMap committed = map.copyWith({.updatedAt = now()});
     m_library[index] = committed;
-    sortMaps();
+    resortEntry(index);
     ensureSelectedNodeExists(committed);
     ensureSelectedReferenceDocumentExists(committed);
     notify();
@@ -77,6 +77,10 @@ void ZarnMapController::recordUndoSnapshot(const ZarnMap& previous) {
 
 void ZarnMapController::sortMaps() {
     m_library = map_sort::sorted(m_library, m_sortOption);
+}
+
+void ZarnMapController::resortEntry(qsizetype index) {
+    map_sort::reposition(m_library, index, m_sortOption);
 }
 
 void ZarnMapController::ensureSelectedNodeExists(const ZarnMap& committed) {

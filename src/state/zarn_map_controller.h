@@ -230,6 +230,8 @@ private:
     // Writes the whole library now; the future fails with the store's error.
     QFuture<void> saveLibrary();
     void sortMaps();
+    // Puts the library entry at `index`, the only one that changed, back in order.
+    void resortEntry(qsizetype index);
     void ensureSelectedNodeExists(const ZarnMap& committed);
     void ensureSelectedReferenceDocumentExists(const ZarnMap& committed);
     // Drops undo, redo and drag state of maps that left the library or went to the trash.

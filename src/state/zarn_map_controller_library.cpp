@@ -108,7 +108,7 @@ QFuture<ZarnMap> ZarnMapController::createNewMap() {
                        .nodes = {root},
                        .rootNodeId = root.id()});
     m_library.prepend(map);
-    sortMaps();
+    resortEntry(0);
     m_selectedMapId = map.id();
     m_selectedNodeId = root.id();
     notify();
@@ -133,7 +133,7 @@ void ZarnMapController::renameMap(const QString& mapId, const QString& title) {
     const QString trimmed = title.trimmed();
     const QString newTitle = trimmed.isEmpty() ? systemL10n().untitled() : trimmed;
     m_library[index] = m_library[index].copyWith({.title = newTitle, .updatedAt = now()});
-    sortMaps();
+    resortEntry(index);
     notify();
     scheduleAutoSave();
 }
@@ -149,7 +149,7 @@ QFuture<void> ZarnMapController::deleteMap(const QString& mapId) {
         return QtFuture::makeReadyFuture();
     const QDateTime deletedAt = now();
     m_library[index] = m_library[index].copyWith({.updatedAt = deletedAt, .deletedAt = deletedAt});
-    sortMaps();
+    resortEntry(index);
     forgetHistories({mapId});
     closeIfOpen({mapId});
     notify();
@@ -161,7 +161,7 @@ QFuture<void> ZarnMapController::restoreMap(const QString& mapId) {
     if (index < 0)
         return QtFuture::makeReadyFuture();
     m_library[index] = m_library[index].copyWith({.updatedAt = now(), .clearDeletedAt = true});
-    sortMaps();
+    resortEntry(index);
     notify();
     return saveLibrary();
 }

@@ -15,10 +15,6 @@ bool same(QPointF a, QPointF b) {
     return a.x() == b.x() && a.y() == b.y();
 }
 
-QPointF lerp(QPointF a, QPointF b, double t) {
-    return a + (b - a) * t;
-}
-
 } // namespace
 
 QPainterPath EdgeConnection::toPath() const {
@@ -34,24 +30,6 @@ QPainterPath EdgeConnection::toPath() const {
         path.cubicTo(m_control1, m_control2, m_end);
     }
     return path;
-}
-
-QPointF EdgeConnection::pointAt(double t) const {
-    if (!m_isPolyline)
-        return cubicPointAt(t);
-    if (t <= 0.5)
-        return lerp(m_start, m_control1, 2 * t);
-    return lerp(m_control2, m_end, 2 * t - 1);
-}
-
-QPointF EdgeConnection::cubicPointAt(double t) const {
-    const double u = 1 - t;
-    const double a = u * u * u;
-    const double b = 3 * u * u * t;
-    const double c = 3 * u * t * t;
-    const double d = t * t * t;
-    return {a * m_start.x() + b * m_control1.x() + c * m_control2.x() + d * m_end.x(),
-            a * m_start.y() + b * m_control1.y() + c * m_control2.y() + d * m_end.y()};
 }
 
 bool EdgeConnection::operator==(const EdgeConnection& other) const {

@@ -65,16 +65,6 @@ EdgeConnection sideLoopCandidate(const QRectF& a, const QRectF& b, QPointF contr
             QPointF(x0 + bulge, by) + controlOffset, QPointF(rightSide ? b.right() : b.left(), by)};
 }
 
-EdgeConnection sideLoopConnection(const QRectF& a, const QRectF& b, QPointF controlOffset,
-                                  const std::function<qint64(const EdgeConnection&)>& score) {
-    // A deliberate sideways drag of the bend picks the side outright.
-    if (!isZero(controlOffset) && std::abs(controlOffset.x()) > sideLoopOffsetThreshold)
-        return sideLoopCandidate(a, b, controlOffset, controlOffset.x() > 0);
-    const EdgeConnection right = sideLoopCandidate(a, b, controlOffset, true);
-    const EdgeConnection left = sideLoopCandidate(a, b, controlOffset, false);
-    return score(left) < score(right) ? left : right;
-}
-
 } // namespace
 
 EdgeConnection EdgeLayout::connection(const QRectF& source, const QRectF& target,
@@ -95,8 +85,21 @@ EdgeConnection EdgeLayout::connection(const QRectF& source, const QRectF& target
 EdgeConnection EdgeLayout::referenceConnection(const QRectF& source, const QRectF& target,
                                                QPointF controlOffset,
                                                const std::function<qint64(const EdgeConnection&)>& score) {
-    if (shouldUseSideLoop(source, target))
-        return sideLoopConnection(source, target, controlOffset, score);
+    const ReferenceCandidates candidates = referenceCandidates(source, target, controlOffset);
+    if (candidates.alternative && score(*candidates.alternative) < score(candidates.preferred))
+        return *candidates.alternative;
+    return candidates.preferred;
+}
+
+ReferenceCandidates EdgeLayout::referenceCandidates(const QRectF& source, const QRectF& target,
+                                                    QPointF controlOffset) {
+    if (shouldUseSideLoop(source, target)) {
+        // A deliberate sideways drag of the bend picks the side outright.
+        if (!isZero(controlOffset) && std::abs(controlOffset.x()) > sideLoopOffsetThreshold)
+            return {sideLoopCandidate(source, target, controlOffset, controlOffset.x() > 0), std::nullopt};
+        return {sideLoopCandidate(source, target, controlOffset, true),
+                sideLoopCandidate(source, target, controlOffset, false)};
+    }
     const EdgeAnchor a1 = anchorOnRect(source, target.center());
     const EdgeAnchor a2 = anchorOnRect(target, source.center());
     const QPointF v = a2.point - a1.point;
@@ -109,9 +112,7 @@ EdgeConnection EdgeLayout::referenceConnection(const QRectF& source, const QRect
         return EdgeConnection(a1.point, a1.point + u * reach + n * bulge * sign + controlOffset,
                               a2.point - u * reach + n * bulge * sign + controlOffset, a2.point);
     };
-    const EdgeConnection positive = candidate(1);
-    const EdgeConnection negative = candidate(-1);
-    return score(negative) < score(positive) ? negative : positive;
+    return {candidate(1), candidate(-1)};
 }
 
 EdgeAnchor EdgeLayout::anchorOnRect(const QRectF& rect, QPointF toward) {
@@ -148,21 +149,6 @@ bool EdgeLayout::shouldUseSideLoop(const QRectF& a, const QRectF& b) {
     return lower.top() - upper.bottom() < sideLoopMaxGap;
 }
 
-double EdgeLayout::distanceToRect(QPointF p, const QRectF& rect) {
-    const double dx = p.x() - clampTo(p.x(), rect.left(), rect.right());
-    const double dy = p.y() - clampTo(p.y(), rect.top(), rect.bottom());
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-int EdgeLayout::sampleCost(QPointF p, const QRectF& grown) {
-    if (p.x() >= grown.left() && p.x() < grown.right() && p.y() >= grown.top() && p.y() < grown.bottom())
-        return insidePenalty;
-    const double distance = distanceToRect(p, grown);
-    if (distance < nearDistance)
-        return int(std::lround(nearDistance - distance));
-    return 0;
-}
-
 qint64 EdgeLayout::referenceScore(const EdgeConnection& candidate, const QList<QRectF>& obstacles) {
     qint64 total = 0;
     for (int i = 1; i <= scoreSampleCount; ++i) {
@@ -184,54 +170,75 @@ QRectF EdgeLayout::nodeBox(const ZarnNode& node, const EdgeRoutingInput& input) 
 }
 
 QList<RoutedEdge> EdgeLayout::routeEdges(const EdgeRoutingInput& input) {
-    QHash<QString, QRectF> boxes;
+    // Nodes by id (the first of equal ids wins); the index doubles as the obstacle key of the id.
+    QHash<QString, int> keys;
+    keys.reserve(input.nodes.size());
+    QList<QRectF> boxes;
     boxes.reserve(input.nodes.size());
+    QList<int> boxKeys;
+    boxKeys.reserve(input.nodes.size());
     for (const ZarnNode& node : input.nodes) {
-        if (!boxes.contains(node.id()))
-            boxes.insert(node.id(), nodeBox(node, input));
+        auto key = keys.constFind(node.id());
+        if (key == keys.cend())
+            key = keys.insert(node.id(), int(boxes.size()));
+        boxKeys.append(*key);
+        boxes.append(nodeBox(node, input));
     }
 
     QList<RoutedEdge> routes;
     routes.reserve(input.edges.size());
     QList<EdgeConnection> hierarchyRoutes;
-    bool needsObstacles = false;
+    struct PendingArrow {
+        qsizetype route;
+        int from;
+        int to;
+    };
+    QList<PendingArrow> arrows;
     for (qsizetype i = 0; i < input.edges.size(); ++i) {
         const ZarnEdge& edge = input.edges.at(i);
-        const auto from = boxes.constFind(edge.fromNodeId());
-        const auto to = boxes.constFind(edge.toNodeId());
-        if (from == boxes.cend() || to == boxes.cend())
+        const int from = keys.value(edge.fromNodeId(), -1);
+        const int to = keys.value(edge.toNodeId(), -1);
+        if (from < 0 || to < 0)
             continue;
         if (edge.isReference()) {
             // Routed below, once the hierarchy edges they avoid are known.
+            arrows.append({routes.size(), from, to});
             routes.append(RoutedEdge{i, {}});
-            needsObstacles = needsObstacles || (input.avoidObstacles && edge.controlOffsetX() == 0 &&
-                                                edge.controlOffsetY() == 0);
             continue;
         }
-        const EdgeConnection route = connection(*from, *to, {.rightAngle = input.rightAngle});
+        const EdgeConnection route = connection(boxes[from], boxes[to], {.rightAngle = input.rightAngle});
         routes.append(RoutedEdge{i, route});
         hierarchyRoutes.append(route);
     }
 
-    EdgeObstacleField field;
-    if (needsObstacles) {
-        QList<EdgeObstacleField::NodeBox> nodeBoxes;
-        nodeBoxes.reserve(input.nodes.size());
-        for (const ZarnNode& node : input.nodes)
-            nodeBoxes.append({node.id(), nodeBox(node, input)});
-        field = EdgeObstacleField(nodeBoxes, hierarchyRoutes);
-    }
-    for (RoutedEdge& routed : routes) {
+    // Arrows without a control offset bow around the rest of the map: their candidates are scored
+    // together, in one pass over the obstacles.
+    QList<EdgeObstacleField::KeyedCandidate> scored;
+    QList<std::pair<qsizetype, EdgeConnection>> alternatives;
+    for (const PendingArrow& arrow : arrows) {
+        RoutedEdge& routed = routes[arrow.route];
         const ZarnEdge& edge = input.edges.at(routed.edgeIndex);
-        if (!edge.isReference())
-            continue;
-        const QRectF from = boxes.value(edge.fromNodeId());
-        const QRectF to = boxes.value(edge.toNodeId());
         const QPointF offset(edge.controlOffsetX(), edge.controlOffsetY());
-        if (needsObstacles && isZero(offset))
-            routed.route = field.referenceRoute(from, to, edge.fromNodeId(), edge.toNodeId());
-        else
-            routed.route = connection(from, to, {.controlOffset = offset, .reference = true});
+        if (!input.avoidObstacles || !isZero(offset)) {
+            routed.route =
+                connection(boxes[arrow.from], boxes[arrow.to], {.controlOffset = offset, .reference = true});
+            continue;
+        }
+        const ReferenceCandidates candidates = referenceCandidates(boxes[arrow.from], boxes[arrow.to], {});
+        routed.route = candidates.preferred;
+        if (candidates.alternative) {
+            alternatives.append({arrow.route, *candidates.alternative});
+            scored.append({candidates.preferred, arrow.from, arrow.to});
+            scored.append({*candidates.alternative, arrow.from, arrow.to});
+        }
+    }
+    if (!alternatives.isEmpty()) {
+        const EdgeObstacleField field(keys, boxes, boxKeys, hierarchyRoutes);
+        const QList<qint64> scores = field.scores(scored);
+        for (qsizetype i = 0; i < alternatives.size(); ++i) {
+            if (scores[2 * i + 1] < scores[2 * i])
+                routes[alternatives[i].first].route = alternatives[i].second;
+        }
     }
     return routes;
 }

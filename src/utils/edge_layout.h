@@ -10,7 +10,10 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 // Where a route touches a box: a point on its outline and the outward normal of that side.
 struct EdgeAnchor {
@@ -39,6 +42,12 @@ struct EdgeRoutingInput {
     bool avoidObstacles = true;               // reference arrows with no control offset bow around the rest
 };
 
+// The two ways a reference arrow may go; the alternative wins only when it scores strictly lower.
+struct ReferenceCandidates {
+    EdgeConnection preferred;
+    std::optional<EdgeConnection> alternative; // none when the control offset picks the side
+};
+
 struct RoutedEdge {
     qsizetype edgeIndex = -1; // index into EdgeRoutingInput::edges
     EdgeConnection route;
@@ -53,11 +62,15 @@ public:
     // The route of one edge from the source box to the target box.
     static EdgeConnection connection(const QRectF& source, const QRectF& target,
                                      const EdgeRouteOptions& options = {});
-    // A reference route whose two candidates are compared by `score` (lower wins, ties keep the
-    // first candidate). `connection` calls this with a scan of its obstacle list.
+    // A reference route whose candidates are compared by `score` (the alternative must score
+    // strictly lower). `connection` calls this with a scan of its obstacle list.
     static EdgeConnection referenceConnection(const QRectF& source, const QRectF& target,
                                               QPointF controlOffset,
                                               const std::function<qint64(const EdgeConnection&)>& score);
+
+    // The bowed curves on either side, or the side loops on the right and the left.
+    static ReferenceCandidates referenceCandidates(const QRectF& source, const QRectF& target,
+                                                   QPointF controlOffset);
 
     // Routes every displayed edge whose two nodes are displayed, in edge order. Reference arrows
     // without a control offset are scored against the reference-arrow obstacles (see
@@ -74,9 +87,25 @@ public:
     // Score of a candidate against plain obstacle rectangles (lower is better).
     static qint64 referenceScore(const EdgeConnection& candidate, const QList<QRectF>& obstacles);
     // Cost of one sample point against one obstacle already grown by the scoring margin.
-    static int sampleCost(QPointF sample, const QRectF& grownObstacle);
-    // Euclidean distance from a point to a rectangle, 0 inside or on the outline.
-    static double distanceToRect(QPointF point, const QRectF& rect);
+    static int sampleCost(QPointF sample, const QRectF& grownObstacle) {
+        const double x = sample.x();
+        const double y = sample.y();
+        const double left = grownObstacle.left();
+        const double top = grownObstacle.top();
+        const double right = grownObstacle.right();
+        const double bottom = grownObstacle.bottom();
+        if (x >= left && x < right && y >= top && y < bottom)
+            return insidePenalty;
+        // Nearest point of the outline; std::min/max rather than clamp, which asserts left <= right.
+        const double dx = x - std::min(std::max(x, left), right);
+        const double dy = y - std::min(std::max(y, top), bottom);
+        const double squared = dx * dx + dy * dy;
+        // The square root is monotonic and exact at 34^2: skipping it here changes no cost.
+        if (!(squared < nearDistance * nearDistance))
+            return 0;
+        const double distance = std::sqrt(squared);
+        return distance < nearDistance ? int(std::lround(nearDistance - distance)) : 0;
+    }
 
     static constexpr int scoreSampleCount = 17;  // samples at t = i / 18, i = 1 … 17
     static constexpr double obstacleGrowth = 12; // each obstacle grows by this on every side

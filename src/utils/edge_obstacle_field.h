@@ -3,20 +3,27 @@
 #include "utils/edge_connection.h"
 #include "utils/edge_layout.h"
 
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QString>
 #include <vector>
 
 // The obstacles reference arrows keep clear of: every displayed node box except the arrow's own two
-// nodes, and 22 x 22 squares at t = 3/18 … 15/18 along every displayed hierarchy edge. Built once for
-// a whole map and shared by all its arrows. Scoring looks only at obstacles near each sample through
-// a uniform grid, which gives exactly the score of a full scan of `obstaclesFor`.
+// nodes, and 22 x 22 squares at t = 3/18 … 15/18 along every displayed hierarchy edge.
+// Candidates are scored together: their samples go into a grid, and each obstacle looks only at the
+// samples it can reach, which gives exactly the scores of a full scan of `obstaclesFor`.
 class EdgeObstacleField {
 public:
     struct NodeBox {
         QString id;
         QRectF box;
+    };
+    // A candidate route of the arrow from one node to another.
+    struct Candidate {
+        EdgeConnection route;
+        QString fromNodeId;
+        QString toNodeId;
     };
 
     EdgeObstacleField() = default;
@@ -27,41 +34,29 @@ public:
 
     // The full obstacle list for an arrow between these two node ids.
     QList<QRectF> obstaclesFor(const QString& fromNodeId, const QString& toNodeId) const;
-    // Same result as EdgeLayout::referenceScore(candidate, obstaclesFor(fromNodeId, toNodeId)).
-    qint64 score(const EdgeConnection& candidate, const QString& fromNodeId, const QString& toNodeId) const;
-    // The route of a reference arrow between two boxes, scored against this field.
+    // For each candidate, EdgeLayout::referenceScore(route, obstaclesFor(fromNodeId, toNodeId)).
+    QList<qint64> scores(const QList<Candidate>& candidates) const;
+    // The route of a reference arrow between two node boxes, scored against this field.
     EdgeConnection referenceRoute(const QRectF& source, const QRectF& target, const QString& fromNodeId,
                                   const QString& toNodeId) const;
 
 private:
-    // One node box, or a run of neighbouring squares along one hierarchy edge.
-    struct Item {
-        QRectF reach;        // grown obstacles widened by the near distance: nothing outside costs
-        bool bounded = true; // false when a rectangle is not finite: then it is scored everywhere
-        int firstRect = 0;   // range in m_rects / m_grownRects
-        int rectCount = 0;
-        int nodeKey = -1; // for node boxes: key of the node id, to leave out an arrow's own nodes
+    friend class EdgeLayout;
+
+    // `keys` maps each node id to a key; `boxKeys[i]` is the key of the node of `boxes[i]`.
+    EdgeObstacleField(QHash<QString, int> keys, QList<QRectF> boxes, QList<int> boxKeys,
+                      QList<EdgeConnection> hierarchyRoutes);
+
+    struct KeyedCandidate {
+        EdgeConnection route;
+        int fromKey = -1; // node keys whose boxes do not count; -2 for none
+        int toKey = -1;
     };
+    QList<qint64> scores(const QList<KeyedCandidate>& candidates) const;
+    int keyOf(const QString& id) const { return m_keys.value(id, -2); }
 
-    int keyOf(const QString& id) const;
-    void addSquares(const EdgeConnection& route);
-    void buildGrid();
-    int column(double x) const;
-    int row(double y) const;
-    void scoreItem(const Item& item, QPointF sample, int skipKey1, int skipKey2, qint64& total) const;
-
-    QList<NodeBox> m_nodeBoxes;
     QHash<QString, int> m_keys;
-    std::vector<QRectF> m_rects;      // as given: node boxes, then the squares
-    std::vector<QRectF> m_grownRects; // the same grown by the scoring margin
-    std::vector<Item> m_items;
-    // Uniform grid over the finite items; items too large or not finite are checked for every sample.
-    std::vector<int> m_unindexed;
-    std::vector<int> m_cellStart; // cell c holds m_cellItems[m_cellStart[c] … m_cellStart[c + 1])
-    std::vector<int> m_cellItems;
-    double m_originX = 0;
-    double m_originY = 0;
-    double m_cellSize = 1;
-    int m_columns = 0;
-    int m_rows = 0;
+    QList<QRectF> m_boxes;
+    QList<int> m_boxKeys;
+    QList<EdgeConnection> m_routes;
 };

@@ -3,13 +3,18 @@
 #include "utils/node_layout.h"
 
 LayoutGraph::LayoutGraph(const QList<ZarnNode>& nodes)
-    : m_nodes(nodes), m_parent(nodes.size(), -1), m_childStart(nodes.size() + 1, 0), m_sizes(nodes.size()) {
+    : m_nodes(nodes), m_parent(nodes.size(), -1), m_childStart(nodes.size() + 1, 0), m_sizes(nodes.size()),
+      m_measured(nodes.size(), false) {
     const int n = int(nodes.size());
     m_indexById.reserve(n);
     for (int i = n - 1; i >= 0; --i) // backwards, so the first node with an id wins
         m_indexById.insert(nodes[i].id(), i);
+    m_geometry.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const std::optional<QString>& parentId = nodes[i].parentId();
+        const ZarnNode& node = nodes[i];
+        m_geometry.push_back(
+            {node.positionX(), node.positionY(), node.manualOffsetX(), node.manualOffsetY()});
+        const std::optional<QString>& parentId = node.parentId();
         if (parentId) {
             m_parent[i] = indexOf(*parentId);
             if (m_parent[i] >= 0)
@@ -19,18 +24,22 @@ LayoutGraph::LayoutGraph(const QList<ZarnNode>& nodes)
     for (int i = 0; i < n; ++i)
         m_childStart[i + 1] += m_childStart[i];
     m_children.resize(m_childStart[n]);
-    std::vector<int> fill(m_childStart.begin(), m_childStart.end() - 1);
+    // Fill each parent's run by advancing its start, then shift the starts back into place.
     for (int i = 0; i < n; ++i) {
         if (m_parent[i] >= 0)
-            m_children[fill[m_parent[i]]++] = i;
+            m_children[m_childStart[m_parent[i]]++] = i;
     }
+    for (int p = n; p > 0; --p)
+        m_childStart[p] = m_childStart[p - 1];
+    m_childStart[0] = 0;
 }
 
 QSizeF LayoutGraph::size(int i) const {
-    std::optional<QSizeF>& slot = m_sizes[i];
-    if (!slot)
-        slot = NodeLayout::sizeFor(m_nodes[i]);
-    return *slot;
+    if (!m_measured[i]) {
+        m_sizes[i] = NodeLayout::sizeFor(m_nodes[i]);
+        m_measured[i] = true;
+    }
+    return m_sizes[i];
 }
 
 std::vector<int> LayoutGraph::subtreeOf(int i) const {

@@ -18,23 +18,22 @@ public:
     TreeArranger(const LayoutGraph& graph, bool applyOffsets, int rootIndex, std::vector<double>& x,
                  std::vector<double>& y)
         : m_graph(graph), m_applyOffsets(applyOffsets), m_root(rootIndex), m_x(x), m_y(y),
-          m_subtree(graph.count(), 0), m_side(graph.count(), 0), m_columnX(graph.count(), 0),
-          m_bandTop(graph.count(), 0), m_placed(graph.count(), false) {}
+          m_slots(graph.count()) {}
 
-    double offsetX(int i) const { return m_applyOffsets ? m_graph.node(i).manualOffsetX() : 0; }
-    double offsetY(int i) const { return m_applyOffsets ? m_graph.node(i).manualOffsetY() : 0; }
-    bool isPlaced(int i) const { return m_placed[i]; }
+    double offsetX(int i) const { return m_applyOffsets ? m_graph.offsetX(i) : 0; }
+    double offsetY(int i) const { return m_applyOffsets ? m_graph.offsetY(i) : 0; }
+    bool isPlaced(int i) const { return m_slots[i].placed; }
 
     // Collects the tree under `top` (a top-level node or the root) and returns its height.
     double measureTree(int top) {
         m_order.assign(1, top);
-        m_side[top] = 0;
+        m_slots[top].side = 0;
         for (size_t next = 0; next < m_order.size(); ++next) {
             const int i = m_order[next];
             for (int child : m_graph.childrenOf(i)) {
                 if (!isTreeChild(child))
                     continue;
-                m_side[child] = i == top ? sideRelative(child, i) : m_side[i];
+                m_slots[child].side = i == top ? sideRelative(child, i) : m_slots[i].side;
                 m_order.push_back(child);
             }
         }
@@ -45,48 +44,48 @@ public:
             for (int child : m_graph.childrenOf(i)) {
                 if (!isTreeChild(child))
                     continue;
-                const int slot = m_side[child] > 0 ? 1 : 0;
-                sums[slot] += m_subtree[child];
+                const int slot = m_slots[child].side > 0 ? 1 : 0;
+                sums[slot] += m_slots[child].subtree;
                 ++counts[slot];
             }
-            m_subtree[i] = std::max(
+            m_slots[i].subtree = std::max(
                 {m_graph.size(i).height(), stackHeight(sums[0], counts[0]), stackHeight(sums[1], counts[1])});
         }
-        return m_subtree[top];
+        return m_slots[top].subtree;
     }
 
     // Places the tree last measured, its band starting at bandTop.
     void placeTree(double columnX, double bandTop) {
         const int top = m_order.front();
-        m_columnX[top] = columnX;
-        m_bandTop[top] = bandTop;
+        m_slots[top].columnX = columnX;
+        m_slots[top].bandTop = bandTop;
         for (int i : m_order) { // parents before children
             const QSizeF size = m_graph.size(i);
             const double h = size.height();
-            const double autoY = m_bandTop[i] + m_subtree[i] / 2 - h / 2;
-            m_x[i] = m_columnX[i] + offsetX(i);
+            const double autoY = m_slots[i].bandTop + m_slots[i].subtree / 2 - h / 2;
+            m_x[i] = m_slots[i].columnX + offsetX(i);
             m_y[i] = autoY + offsetY(i);
-            m_placed[i] = true;
+            m_slots[i].placed = true;
             // The children's stack is centred on the node without its vertical offset, so that offset
             // moves the node alone while a horizontal one carries the whole subtree.
             for (int side : {-1, 1}) {
                 double sum = 0;
                 int count = 0;
                 for (int child : m_graph.childrenOf(i)) {
-                    if (isTreeChild(child) && m_side[child] == side) {
-                        sum += m_subtree[child];
+                    if (isTreeChild(child) && m_slots[child].side == side) {
+                        sum += m_slots[child].subtree;
                         ++count;
                     }
                 }
                 double bandTop = autoY + h / 2 - stackHeight(sum, count) / 2;
                 for (int child : m_graph.childrenOf(i)) {
-                    if (!isTreeChild(child) || m_side[child] != side)
+                    if (!isTreeChild(child) || m_slots[child].side != side)
                         continue;
-                    m_columnX[child] =
+                    m_slots[child].columnX =
                         side > 0 ? m_x[i] + size.width() + LayoutUtils::horizontalGap
                                  : m_x[i] - m_graph.size(child).width() - LayoutUtils::horizontalGap;
-                    m_bandTop[child] = bandTop;
-                    bandTop += m_subtree[child] + LayoutUtils::siblingGap;
+                    m_slots[child].bandTop = bandTop;
+                    bandTop += m_slots[child].subtree + LayoutUtils::siblingGap;
                 }
             }
         }
@@ -97,8 +96,8 @@ private:
     bool isTreeChild(int child) const { return child != m_root && child != m_order.front(); }
 
     int sideRelative(int i, int reference) const {
-        return LayoutGraph::sideOf(m_graph.node(i).positionX(), m_graph.size(i).width(),
-                                   m_graph.node(reference).positionX(), m_graph.size(reference).width());
+        return LayoutGraph::sideOf(m_graph.x(i), m_graph.size(i).width(), m_graph.x(reference),
+                                   m_graph.size(reference).width());
     }
 
     const LayoutGraph& m_graph;
@@ -106,12 +105,16 @@ private:
     int m_root;
     std::vector<double>& m_x;
     std::vector<double>& m_y;
+    // Working state per node, kept together: one allocation, and one cache line per node touched.
+    struct Slot {
+        double subtree = 0; // height of the node's band
+        double columnX = 0;
+        double bandTop = 0;
+        int side = 0; // -1 left, +1 right, 0 for the head of a tree
+        bool placed = false;
+    };
     std::vector<int> m_order;
-    std::vector<double> m_subtree;
-    std::vector<int> m_side;
-    std::vector<double> m_columnX;
-    std::vector<double> m_bandTop;
-    std::vector<bool> m_placed;
+    std::vector<Slot> m_slots;
 };
 
 // Pushes same-side siblings apart where manual offsets made them overlap, taking each pushed node's
@@ -122,34 +125,39 @@ void separateSiblingSubtrees(const LayoutGraph& graph, const TreeArranger& arran
     const int n = graph.count();
     if (n <= 1)
         return;
-    std::vector<int> groupOf(2 * size_t(n), -1);
-    std::vector<std::vector<int>> groups;
-    for (int i = 0; i < n; ++i) {
-        const int parent = graph.parentOf(i);
-        if (parent < 0 || i == root || !arranger.isPlaced(i) || !arranger.isPlaced(parent))
+    // Groups are runs of one flat list: for each parent, its left children then its right children, in
+    // list order. Their order does not matter: moves only add up, and comparisons read the snapshot.
+    std::vector<int> members;
+    std::vector<std::pair<size_t, size_t>> groups;
+    for (int parent = 0; parent < n; ++parent) {
+        if (!arranger.isPlaced(parent) || graph.childrenOf(parent).size() < 2)
             continue;
-        const int side =
-            LayoutGraph::sideOf(x[i], graph.size(i).width(), x[parent], graph.size(parent).width());
-        int& group = groupOf[2 * size_t(parent) + (side > 0 ? 1 : 0)];
-        if (group < 0) {
-            group = int(groups.size());
-            groups.emplace_back();
+        for (int side : {-1, 1}) {
+            const size_t begin = members.size();
+            for (int child : graph.childrenOf(parent)) {
+                if (child != root && arranger.isPlaced(child) &&
+                    LayoutGraph::sideOf(x[child], graph.size(child).width(), x[parent],
+                                        graph.size(parent).width()) == side)
+                    members.push_back(child);
+            }
+            if (members.size() - begin >= 2)
+                groups.emplace_back(begin, members.size());
+            else
+                members.resize(begin);
         }
-        groups[group].push_back(i);
     }
-    std::erase_if(groups, [](const std::vector<int>& g) { return g.size() < 2; });
     if (groups.empty())
         return;
 
     for (int pass = 0; pass < LayoutUtils::separationPasses; ++pass) {
         const std::vector<double> snapshotY = y;
         bool changed = false;
-        for (std::vector<int>& group : groups) {
-            std::stable_sort(group.begin(), group.end(),
+        for (const auto& [begin, end] : groups) {
+            std::stable_sort(members.begin() + begin, members.begin() + end,
                              [&](int a, int b) { return LayoutGraph::lessY(snapshotY[a], snapshotY[b]); });
-            for (size_t k = 0; k + 1 < group.size(); ++k) {
-                const int upper = group[k];
-                const int lower = group[k + 1];
+            for (size_t k = begin; k + 1 < end; ++k) {
+                const int upper = members[k];
+                const int lower = members[k + 1];
                 const double overlap = snapshotY[upper] + graph.size(upper).height() +
                                        LayoutUtils::siblingGap - snapshotY[lower];
                 if (overlap > 0) {
@@ -164,15 +172,19 @@ void separateSiblingSubtrees(const LayoutGraph& graph, const TreeArranger& arran
     }
 }
 
+// Unchanged nodes are shared, not copied; the list is built in one pass over the nodes.
 QList<ZarnNode> withPositions(const QList<ZarnNode>& nodes, const std::vector<double>& x,
                               const std::vector<double>& y) {
-    QList<ZarnNode> result = nodes;
-    for (int i = 0; i < nodes.size(); ++i) {
+    QList<ZarnNode> result;
+    result.reserve(nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
         const ZarnNode& node = nodes[i];
         const double nx = finiteOr(x[i], node.positionX());
         const double ny = finiteOr(y[i], node.positionY());
         if (nx != node.positionX() || ny != node.positionY())
-            result[i] = node.copyWith({.positionX = nx, .positionY = ny});
+            result.append(node.copyWith({.positionX = nx, .positionY = ny}));
+        else
+            result.append(node);
     }
     return result;
 }
@@ -193,8 +205,8 @@ ZarnMap sortGroupsByY(const ZarnMap& map, std::vector<std::vector<int>> groups) 
 }
 
 int sideInGraph(const LayoutGraph& graph, int i, int reference) {
-    return LayoutGraph::sideOf(graph.node(i).positionX(), graph.size(i).width(),
-                               graph.node(reference).positionX(), graph.size(reference).width());
+    return LayoutGraph::sideOf(graph.x(i), graph.size(i).width(), graph.x(reference),
+                               graph.size(reference).width());
 }
 
 } // namespace
@@ -209,18 +221,18 @@ ZarnMap LayoutUtils::arrangeHierarchically(const ZarnMap& map, bool applyManualO
     const int anchor = root >= 0 ? root : 0;
     std::vector<double> x(n), y(n);
     for (int i = 0; i < n; ++i) {
-        x[i] = nodes[i].positionX();
-        y[i] = nodes[i].positionY();
+        x[i] = graph.x(i);
+        y[i] = graph.y(i);
     }
     TreeArranger arranger(graph, applyManualOffsets, root, x, y);
-    const double columnX = nodes[anchor].positionX() - arranger.offsetX(anchor);
-    double nextBandTop = nodes[anchor].positionY() - arranger.offsetY(anchor);
+    const double columnX = graph.x(anchor) - arranger.offsetX(anchor);
+    double nextBandTop = graph.y(anchor) - arranger.offsetY(anchor);
 
     if (root >= 0) {
         // The root's band is centred on the root, so the root keeps its place.
         const double height = arranger.measureTree(root);
         const double bandTop =
-            nodes[root].positionY() - arranger.offsetY(root) + graph.size(root).height() / 2 - height / 2;
+            graph.y(root) - arranger.offsetY(root) + graph.size(root).height() / 2 - height / 2;
         arranger.placeTree(columnX, bandTop);
         nextBandTop = bandTop + height + treeGap;
     }
@@ -292,7 +304,7 @@ bool LayoutUtils::requestSwitchesChildSide(const ZarnMap& map, const QString& no
     const int parent = graph.parentOf(i);
     const int current = sideInGraph(graph, i, parent);
     const double centre = requested.x() + graph.size(i).width() / 2;
-    const double parentCentre = graph.node(parent).positionX() + graph.size(parent).width() / 2;
+    const double parentCentre = graph.x(parent) + graph.size(parent).width() / 2;
     int wanted = current;
     if (centre < parentCentre - sideDeadBand)
         wanted = -1;

@@ -4,8 +4,12 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -47,6 +51,49 @@ double automaticImageHeight(const QString& caption, Qt::LayoutDirection directio
     return height >= NodeLayout::minImageNodeHeight ? std::min(height, NodeLayout::maxImageHeight)
                                                     : NodeLayout::minImageNodeHeight;
 }
+
+// Sizes for the layout text style, looked up by the identity of the node's text buffer. Arrangements
+// size every node of a map on every edit; hashing a pointer is far cheaper than hashing the text again.
+// Each entry keeps its text alive, so while it exists no other string can own that buffer, and an
+// owned QString buffer shared by two strings is never written to (it is copied first).
+struct IdentityKey {
+    const void* text;
+    qsizetype length;
+    double width;  // NaN when computed
+    double height; // NaN when computed
+    bool image;
+
+    bool operator==(const IdentityKey& o) const {
+        // Compares the sizes by bits, so that NaN markers match.
+        return text == o.text && length == o.length && image == o.image &&
+               std::memcmp(&width, &o.width, sizeof width) == 0 &&
+               std::memcmp(&height, &o.height, sizeof height) == 0;
+    }
+};
+
+size_t qHash(const IdentityKey& k, size_t seed = 0) {
+    // Heap pointers share their low bits; a multiplicative mix spreads them over the buckets.
+    quint64 h = quint64(quintptr(k.text)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return qHashMulti(seed, h, k.length, k.width, k.height, k.image);
+}
+
+struct IdentityEntry {
+    QString pinned;
+    QSizeF size;
+};
+
+struct IdentityCache {
+    QMutex mutex;
+    QHash<IdentityKey, IdentityEntry> entries;
+};
+
+IdentityCache& identityCache() {
+    static IdentityCache cache;
+    return cache;
+}
+
+constexpr qsizetype kMaxIdentityEntries = 200000;
 
 ZarnNode withSize(const ZarnNode& node, std::optional<double> width) {
     ZarnNodeFields fields = node.fields();
@@ -95,7 +142,24 @@ QSizeF NodeLayout::sizeFor(const ZarnNode& node, const QString& text, Qt::Layout
 }
 
 QSizeF NodeLayout::sizeFor(const ZarnNode& node) {
-    return sizeFor(node, node.text(), Qt::LeftToRight, 1.0, layoutTextStyle());
+    const QString& text = node.text();
+    if (!text.data_ptr().isMutable()) // literal, raw or empty data: no owned buffer to pin
+        return sizeFor(node, text, Qt::LeftToRight, 1.0, layoutTextStyle());
+    const IdentityKey key{text.constData(), text.size(), node.width().value_or(qQNaN()),
+                          node.height().value_or(qQNaN()), node.hasImage()};
+    IdentityCache& cache = identityCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        const auto it = cache.entries.constFind(key);
+        if (it != cache.entries.cend())
+            return it->size;
+    }
+    const QSizeF size = sizeFor(node, text, Qt::LeftToRight, 1.0, layoutTextStyle());
+    QMutexLocker lock(&cache.mutex);
+    if (cache.entries.size() >= kMaxIdentityEntries)
+        cache.entries.clear();
+    cache.entries.insert(key, {text, size});
+    return size;
 }
 
 QSizeF NodeLayout::enlargedSizeFor(const ZarnNode& node, const QString& text, Qt::LayoutDirection direction,
@@ -105,4 +169,12 @@ QSizeF NodeLayout::enlargedSizeFor(const ZarnNode& node, const QString& text, Qt
     const double width = std::max(base.width(), automatic.width());
     const double heightForWidth = sizeFor(withSize(node, width), text, direction, textScale, style).height();
     return {width, std::max(base.height(), heightForWidth)};
+}
+
+void NodeLayout::clearCaches() {
+    {
+        QMutexLocker lock(&identityCache().mutex);
+        identityCache().entries.clear();
+    }
+    TextMeasurer::clearCache();
 }

@@ -44,6 +44,9 @@ public:
     static QSizeF enlargedSizeFor(const ZarnNode& node, const QString& text, Qt::LayoutDirection direction,
                                   double textScale, const NodeTextStyle& style);
 
+    // Forgets every remembered measurement (tests, or after fonts change).
+    static void clearCaches();
+
     // Registers the bundled fonts with the font database; idempotent. sizeFor calls it itself.
     static void ensureFontsLoaded();
 };

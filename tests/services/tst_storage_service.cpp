@@ -117,6 +117,9 @@ private Q_SLOTS:
                    R"({"id":"c","rootNodeId":"r","nodes":[{"id":"r","colorIndex":2.0}]},)"
                    R"({"id":"t","rootNodeId":7}, [], null, "map"])"
             << QByteArray("-") << b << QStringList{"b"} << 3;
+        QTest::newRow("deep nesting") << R"([{"id":"a","rootNodeId":"r","x":)" + QByteArray(100000, '[') +
+                                             QByteArray(100000, ']') + "}," + kMapB + "]"
+                                      << QByteArray("-") << QByteArray("-") << QStringList{"a", "b"} << 0;
         QTest::newRow("unknown keys and escapes")
             << QByteArray(
                    "\xEF\xBB\xBF[{\"id\":\"a\\\"]\\\\\",\"x\":{\"y\":[\"}\\\\\",{}]},\"rootNodeId\":\"r\"}]")

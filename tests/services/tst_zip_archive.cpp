@@ -59,6 +59,28 @@ private Q_SLOTS:
         QCOMPARE(archive.readFile(QStringLiteral("MAP.JSON")), std::nullopt);
     }
 
+    void deflatedTextRoundTrips_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("maxCompressed");
+        const QByteArray words = QByteArray("{\"text\": \"some words\", \"x\": 12.0},\n").repeated(2000);
+        const QByteArray picture = randomBytes(30000).toBase64(); // 40000 characters
+        QTest::newRow("empty") << QByteArray() << 10;
+        QTest::newRow("text only") << words << words.size() / 20;
+        QTest::newRow("picture only") << picture << picture.size() + 100;
+        QTest::newRow("pictures between text") << words + "\"" + picture + "\"" + words + picture + words
+                                               << 2 * picture.size() + words.size() / 5;
+        QTest::newRow("short base64 runs stay deflated") << QByteArray("QUJD ").repeated(20000) << 2000;
+    }
+    void deflatedTextRoundTrips() {
+        QFETCH(QByteArray, data);
+        QFETCH(int, maxCompressed);
+        const ZipArchive archive = ZipArchive::fromBytes(
+            ZipArchive::write({{QStringLiteral("map.json"), data, ZipMethod::DeflateText}}));
+        QCOMPARE(archive.read(0), data);
+        QVERIFY2(archive.entries().at(0).compressedSize <= maxCompressed,
+                 qPrintable(QString::number(archive.entries().at(0).compressedSize)));
+    }
+
     void emptyArchiveRoundTrips() {
         const QByteArray zip = ZipArchive::write({});
         QVERIFY(ZipArchive::fromBytes(zip).entries().isEmpty());

@@ -88,6 +88,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(QTest::currentDataTag()), map_sort::name(option));
     }
 
+    // Moving the one changed map into place gives what a full (stable) sort gives, for every map,
+    // every order and new values before, among and after equal ones.
+    void repositionMatchesAFullSort() {
+        const QStringList titles = {"a", "b 2", "b 2", "b 10", "c", "c"};
+        const QList<int> days = {1, 3, 3, 3, 5, 8};
+        QList<ZarnMap> maps;
+        for (int i = 0; i < titles.size(); ++i)
+            maps.append(MapBuilder(QString::number(i), titles[i]).dates(day(days[i]), day(days[i])).build());
+        const QStringList newTitles = {"", "a", "b 2", "b 3", "c", "z"};
+        for (MapSortOption option : map_sort::allOptions()) {
+            const QList<ZarnMap> ordered = map_sort::sorted(maps, option);
+            for (qsizetype index = 0; index < ordered.size(); ++index) {
+                for (int value = 0; value < newTitles.size(); ++value) {
+                    QList<ZarnMap> changed = ordered;
+                    changed[index] = changed[index].copyWith({.title = newTitles[value],
+                                                              .createdAt = day(value * 2),
+                                                              .updatedAt = day(9 - value * 2)});
+                    QList<ZarnMap> moved = changed;
+                    map_sort::reposition(moved, index, option);
+                    QVERIFY2(ids(moved) == ids(map_sort::sorted(changed, option)),
+                             qPrintable(QStringLiteral("%1, map %2, value %3")
+                                            .arg(map_sort::name(option))
+                                            .arg(index)
+                                            .arg(value)));
+                }
+            }
+        }
+    }
+
     void decodeFallsBackToUpdatedAtDesc_data() {
         QTest::addColumn<std::optional<QString>>("stored");
         QTest::newRow("none") << std::optional<QString>();

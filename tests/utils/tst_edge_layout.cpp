@@ -423,6 +423,9 @@ private Q_SLOTS:
 
         const EdgeObstacleField field = EdgeObstacleField::forMap(input);
         const QList<RoutedEdge> routes = EdgeLayout::routeEdges(input);
+        // One batch mixing every arrow's candidates, each with its own end nodes left out.
+        QList<EdgeObstacleField::Candidate> batch;
+        QList<qint64> expected;
         for (const RoutedEdge& routed : routes) {
             const ZarnEdge& edge = input.edges.at(routed.edgeIndex);
             if (!edge.isReference())
@@ -433,8 +436,9 @@ private Q_SLOTS:
             const EdgeConnection full =
                 EdgeLayout::connection(from, to, {.obstacles = obstacles, .reference = true});
             QVERIFY2(identical(routed.route, full), describe(routed.route) + " != " + describe(full));
+            QVERIFY(identical(field.referenceRoute(from, to, edge.fromNodeId(), edge.toNodeId()), full));
 
-            // Scores themselves, for the chosen route and for curves wandering over the map.
+            // The chosen route and curves wandering over the map.
             QList<EdgeConnection> candidates{routed.route};
             for (int k = 0; k < 6; ++k) {
                 const auto point = [&] {
@@ -442,10 +446,12 @@ private Q_SLOTS:
                 };
                 candidates.append(curve(from.center(), point(), point(), to.center()));
             }
-            for (const EdgeConnection& candidate : candidates)
-                QCOMPARE(field.score(candidate, edge.fromNodeId(), edge.toNodeId()),
-                         EdgeLayout::referenceScore(candidate, obstacles));
+            for (const EdgeConnection& candidate : candidates) {
+                batch.append({candidate, edge.fromNodeId(), edge.toNodeId()});
+                expected.append(EdgeLayout::referenceScore(candidate, obstacles));
+            }
         }
+        QCOMPARE(field.scores(batch), expected);
     }
 };
 

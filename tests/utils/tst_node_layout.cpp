@@ -33,6 +33,10 @@ private Q_SLOTS:
     void bundledFontIsRegistered() {
         NodeLayout::ensureFontsLoaded();
         QVERIFY(QFontDatabase::families().contains(NodeLayout::layoutTextStyle().family));
+        // Arial-compatible bold advances: H .722, e .556, l .278, l .278, o .611 em at 16 px.
+        const double width =
+            TextMeasurer::naturalWidth("Hello", NodeLayout::layoutTextStyle(), 1, Qt::LeftToRight);
+        QVERIFY2(std::abs(width - 39.12) < 0.05, qPrintable(QString::number(width)));
     }
 
     void sizes_data() {
@@ -164,15 +168,31 @@ private Q_SLOTS:
         QVERIFY(imageSize.height() >= 220 && imageSize.height() <= 900);
     }
 
+    // Sizes are remembered per text buffer; every edit that changes the size must still show.
+    void rememberedSizesFollowEdits() {
+        const ZarnNode base = node({.text = "A label of medium length"});
+        const QSizeF size = NodeLayout::sizeFor(base);
+        QCOMPARE(NodeLayout::sizeFor(base.copyWith({.positionX = 99})), size);
+        QCOMPARE(NodeLayout::sizeFor(base.copyWith({.width = 140})).width(), 140.0);
+        QVERIFY(NodeLayout::sizeFor(base.copyWith({.width = 140})).height() > size.height());
+        QCOMPARE(NodeLayout::sizeFor(base.copyWith({.height = 300})).height(), 300.0);
+        QCOMPARE(NodeLayout::sizeFor(base.copyWith({.text = longText(40)})).width(), 560.0);
+        QCOMPARE(NodeLayout::sizeFor(base.copyWith({.imageData = kImage})).width(), 300.0);
+        QString edited = base.text(); // same characters, own buffer once changed
+        edited[0] = u'B';
+        QCOMPARE(NodeLayout::sizeFor(base.copyWith({.text = edited})).height(), size.height());
+        QCOMPARE(NodeLayout::sizeFor(base), size);
+    }
+
     void concurrentMeasuringAgreesWithSequential() {
         QList<ZarnNode> nodes;
         for (int i = 0; i < 64; ++i)
             nodes << node({.text = longText(i % 17 + 1) + QString::number(i),
                            .width = i % 3 ? std::nullopt : std::optional(150.0 + i)});
-        TextMeasurer::clearCache();
+        NodeLayout::clearCaches();
         const QList<QSizeF> parallel =
             QtConcurrent::blockingMapped(nodes, [](const ZarnNode& n) { return NodeLayout::sizeFor(n); });
-        TextMeasurer::clearCache();
+        NodeLayout::clearCaches();
         for (int i = 0; i < nodes.size(); ++i)
             QCOMPARE(parallel[i], NodeLayout::sizeFor(nodes[i]));
         QVERIFY(TextMeasurer::cacheSize() > 0);
