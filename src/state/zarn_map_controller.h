@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/zarn_map.h"
+#include "models/zarn_text_style_range.h"
 #include "state/map_sort_option.h"
 
 #include <QDateTime>
@@ -8,12 +9,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+class FileDialogs;
 class QTimer;
 class StorageService;
 
@@ -36,6 +39,8 @@ public:
     // What the controller is built with; kept for its lifetime.
     struct Services {
         StorageService* storage = nullptr;
+        // Asked for the file of a new reference document; without it nothing can be attached.
+        FileDialogs* fileDialogs = nullptr;
         // The current local time; tests pin it.
         std::function<QDateTime()> clock;
     };
@@ -122,6 +127,90 @@ public:
     QFuture<void> setUseSystemThemeInStage(bool value);
     void toggleOutline();
 
+    // --- Nodes and undo ------------------------------------------------------------------------
+    // All of these work on the open map and do nothing when none is open. Ids that name no node
+    // change nothing.
+
+    // Notifies only when the selection changes; no check that the node exists.
+    void selectNode(const std::optional<QString>& nodeId);
+    // A new child of `parentId`, selected; at `position` when arrangement is off and one is given.
+    std::optional<QString> addChild(const QString& parentId, std::optional<QPointF> position = std::nullopt);
+    std::optional<QString> addChildToSelected();
+    std::optional<QString> addChildToSelectedAt(double x, double y);
+    // A new node between the selected node and its parent; it becomes the root in place of a root.
+    std::optional<QString> addParentToSelected();
+    std::optional<QString> addStandaloneNode(double x, double y);
+    // Nothing when `imageData` is blank.
+    std::optional<QString> addStandaloneImageNode(double x, double y, const QByteArray& imageData,
+                                                  const QString& imageMimeType, const QString& imageName);
+    // The root is never deleted. `keepChildren` hands the children to the node's parent.
+    void deleteNode(const QString& nodeId, bool keepChildren);
+
+    // A drag: begin stores the map as it was, moves commit without undo step or autosave, and end
+    // records the whole drag as one undo step and saves at once.
+    void beginNodeMove(const QString& nodeId);
+    // `x`, `y`: the node's requested top-left corner.
+    void moveNode(const QString& nodeId, double x, double y);
+    void endNodeMove(const QString& nodeId);
+
+    // Explicit size, clamped to the resize limits.
+    void resizeNode(const QString& nodeId, double width, double height);
+    // Plain text: removes every styled range.
+    void updateNodeText(const QString& nodeId, const QString& text);
+    // Trims the text and keeps only the ranges that style something inside it.
+    void updateNodeRichText(const QString& nodeId, const QString& text,
+                            const QList<ZarnTextStyleRange>& styles);
+    void setNodeColor(const QString& nodeId, int colorIndex);
+    // Blank notes, links or pictures remove the field.
+    void updateNodeNotes(const QString& nodeId, const QString& notes);
+    void updateNodeLink(const QString& nodeId, const QString& link);
+    void updateNodeImage(const QString& nodeId, const QByteArray& imageData, const QString& imageMimeType,
+                         const QString& imageName);
+    void clearNodeImage(const QString& nodeId);
+    // Refused for the root, for the node itself, its current parent and its descendants.
+    void linkNodeToParent(const QString& nodeId, const QString& newParentId);
+    // Makes the node free-standing with its branch; refused for the root and free nodes.
+    void unlinkNode(const QString& nodeId);
+
+    bool undo();
+    bool redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
+    // The nodes outside collapsed branches (a collapsed node itself stays), in node order.
+    static QList<ZarnNode> visibleNodes(const ZarnMap& map);
+    // The edges whose two ends are visible, in edge order.
+    static QList<ZarnEdge> visibleEdges(const ZarnMap& map);
+    // Ranges clamped into `text`, without empty or unstyled ones, in their order.
+    static QList<ZarnTextStyleRange> normalizedTextStyles(const QString& text,
+                                                          const QList<ZarnTextStyleRange>& styles);
+
+    static constexpr double kMinNodeWidth = 132;
+    static constexpr double kMaxNodeWidth = 560;
+    static constexpr double kMinNodeHeight = 64;
+    static constexpr double kMaxNodeHeight = 900;
+
+    // --- References and documents --------------------------------------------------------------
+
+    // Nothing for missing nodes, a node to itself, or a pair (from, to) that already has an arrow.
+    void addReferenceEdge(const QString& fromNodeId, const QString& toNodeId);
+    // Reference edges only: a hierarchy edge with the id stays.
+    void deleteReferenceEdge(const QString& edgeId);
+    void updateEdgeLabel(const QString& edgeId, const QString& label);
+    // Bends the arrow further by (dx, dy) canvas units.
+    void moveReferenceEdgeControl(const QString& edgeId, double dx, double dy);
+    // Asks for a PDF or Word file and attaches it to the open map, selected and shown. Gives nullopt
+    // when cancelled or when no map is open; fails with LocalizedError when the file cannot be read.
+    QFuture<std::optional<ReferenceDocument>> addReferenceDocument();
+    void deleteReferenceDocument(const QString& documentId);
+    // No check that the document exists.
+    void selectReferenceDocument(const std::optional<QString>& documentId);
+    void toggleReferenceDocuments();
+    // The MIME type given to a document from its file name.
+    static QString referenceDocumentMimeType(const QString& fileName);
+    // Larger files are refused: the whole library is held in memory and written on every save.
+    static constexpr qint64 kMaxReferenceDocumentBytes = 100 * 1024 * 1024;
+
 Q_SIGNALS:
     // Something changed; emitted synchronously, once per operation.
     void changed();
@@ -151,6 +240,19 @@ private:
     qsizetype indexOfMap(const QString& mapId) const;
     QDateTime now() const { return m_services.clock(); }
     void notify() { Q_EMIT changed(); }
+    // Node editing: the map passed through the tree arrangement when it is on.
+    ZarnMap autoArranged(const ZarnMap& map) const;
+    void commitArranged(const ZarnMap& map);
+    // Replaces the first node with the id by `edit(node)` and commits; nothing for an unknown id.
+    void editNode(const QString& nodeId, const std::function<ZarnNode(const ZarnNode&)>& edit, bool arrange);
+    std::optional<QString> addFreeNode(double x, double y, const ZarnNodeChanges& extra);
+    void commitMove(const ZarnMap& moved);
+    // Re-arranges the open map when automatic arrangement is switched on; false with no map open.
+    bool rearrangeOpenMapForAutoArrange();
+    // References: replaces the reference edge with the id by `edit(edge)`; false when there is none.
+    bool editReferenceEdge(const QString& edgeId, const std::function<ZarnEdge(const ZarnEdge&)>& edit);
+    std::optional<ReferenceDocument> attachReferenceDocument(const QString& mapId, const QString& name,
+                                                             const QString& path, const QByteArray& bytes);
     // Sets one boolean preference and writes it; nothing when it already has the value.
     QFuture<void> setPreference(bool& field, bool value, QFuture<void> (StorageService::*save)(bool));
 

@@ -26,6 +26,13 @@ QFuture<void> ZarnMapController::setAutoOpenNodeLinks(bool value) {
 }
 
 QFuture<void> ZarnMapController::setAutoArrangeNodes(bool value) {
+    if (value && !m_autoArrangeNodes) {
+        m_autoArrangeNodes = true;
+        // The open map is arranged at once and committed (one undo step) in place of a bare notify.
+        if (!rearrangeOpenMapForAutoArrange())
+            notify();
+        return m_services.storage->saveAutoArrangeNodes(true);
+    }
     return setPreference(m_autoArrangeNodes, value, &StorageService::saveAutoArrangeNodes);
 }
 
