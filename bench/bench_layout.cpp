@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     // The machine is shared: runs are interleaved so that load changes hit all three alike, and the
     // fastest run of each is the one least disturbed.
     double bare = 1e300, bare20k = 1e300, arrange10k = 1e300, arrange20k = 1e300;
-    for (int rep = 0; rep < 15; ++rep) {
+    for (int rep = 0; rep < 25; ++rep) {
         bare = std::min(bare, elapsedMs([&] { bareCopy(small); }));
         bare20k = std::min(bare20k, elapsedMs([&] { bareCopy(large); }));
         arrange10k = std::min(arrange10k, elapsedMs([&] { arrange(small); }));

@@ -5,7 +5,11 @@
 // the page cache for both. Checks: load time at most 1.5 x the bare parse (reading the file
 // included on both sides); resident memory after loading at most 1.3 x the file size above the
 // process's base; peak while loading at most 2.5 x.
+//
+// The time checked leaves out time spent waiting for a free core (see RunQueueDelay), which on a
+// shared machine swamps the rest; the plain elapsed times and their ratio are printed beside it.
 #include "common/library_generator.h"
+#include "common/run_queue_delay.h"
 #include "services/storage_service.h"
 
 #include <QCoreApplication>
@@ -16,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <rapidjson/document.h>
 
@@ -39,16 +42,9 @@ qint64 statusKb(const char* field) {
     return 0;
 }
 
-// Processor time of the whole process (every thread), in seconds.
-double cpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 struct Measurement {
-    double seconds = 0;
-    double cpu = 0;
+    double seconds = 0; // elapsed, less the time spent waiting for a core
+    double elapsed = 0;
     qint64 baseKb = 0;
     qint64 residentKb = 0;
     qint64 peakKb = 0;
@@ -62,17 +58,19 @@ int runChild(const QString& mode, const QString& folder) {
     QElapsedTimer timer;
     if (mode == QLatin1String("load")) {
         StorageService storage(folder);
-        const double cpuStart = cpuSeconds();
+        const double delayStart = RunQueueDelay::totalSeconds();
+        const double processorStart = RunQueueDelay::processorSeconds();
         timer.start();
         const LibraryLoadResult library = storage.loadAllMaps().result();
-        m.seconds = double(timer.nsecsElapsed()) / 1e9;
-        m.cpu = cpuSeconds() - cpuStart;
+        m.elapsed = double(timer.nsecsElapsed()) / 1e9;
+        m.seconds = RunQueueDelay::withoutWaiting(m.elapsed, delayStart, processorStart);
         m.items = library.maps.size();
         m.residentKb = statusKb("VmRSS");
         m.peakKb = statusKb("VmHWM");
     } else {
         QFile file(StorageService(folder).storageFile());
-        const double cpuStart = cpuSeconds();
+        const double delayStart = RunQueueDelay::totalSeconds();
+        const double processorStart = RunQueueDelay::processorSeconds();
         timer.start();
         if (!file.open(QIODevice::ReadOnly))
             return 2;
@@ -83,13 +81,14 @@ int runChild(const QString& mode, const QString& folder) {
         text[size] = '\0';
         rapidjson::Document document;
         document.ParseInsitu(text.get());
-        m.seconds = double(timer.nsecsElapsed()) / 1e9;
-        m.cpu = cpuSeconds() - cpuStart;
+        m.elapsed = double(timer.nsecsElapsed()) / 1e9;
+        m.seconds = RunQueueDelay::withoutWaiting(m.elapsed, delayStart, processorStart);
         m.items = document.IsArray() ? document.Size() : -1;
         m.residentKb = statusKb("VmRSS");
         m.peakKb = statusKb("VmHWM");
     }
-    std::printf("%.6f %.6f %lld %lld %lld %lld\n", m.seconds, m.cpu, m.baseKb, m.residentKb, m.peakKb, m.items);
+    std::printf("%.6f %.6f %lld %lld %lld %lld\n", m.seconds, m.elapsed, m.baseKb, m.residentKb, m.peakKb,
+                m.items);
     return 0;
 }
 
@@ -100,8 +99,8 @@ Measurement measure(const QString& mode, const QString& folder) {
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
     if (child.exitCode() != 0 || fields.size() != 6)
         qFatal("child %s failed", qPrintable(mode));
-    return {fields[0].toDouble(), fields[1].toDouble(), fields[2].toLongLong(), fields[3].toLongLong(),
-            fields[4].toLongLong(), fields[5].toLongLong()};
+    return {fields[0].toDouble(),   fields[1].toDouble(),   fields[2].toLongLong(),
+            fields[3].toLongLong(), fields[4].toLongLong(), fields[5].toLongLong()};
 }
 
 bool benchLibrary(const char* name, const QList<ZarnMap>& generated) {
@@ -115,6 +114,8 @@ bool benchLibrary(const char* name, const QList<ZarnMap>& generated) {
 
     double bestLoad = 1e9;
     double bestBare = 1e9;
+    double bestLoadElapsed = 1e9;
+    double bestBareElapsed = 1e9;
     double worstResident = 0;
     double worstPeak = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -124,16 +125,20 @@ bool benchLibrary(const char* name, const QList<ZarnMap>& generated) {
             qFatal("%s: wrong number of maps read", name);
         bestBare = std::min(bestBare, bare.seconds);
         bestLoad = std::min(bestLoad, load.seconds);
+        bestBareElapsed = std::min(bestBareElapsed, bare.elapsed);
+        bestLoadElapsed = std::min(bestLoadElapsed, load.elapsed);
         worstResident = std::max(worstResident, double(load.residentKb - load.baseKb) / fileKb);
         worstPeak = std::max(worstPeak, double(load.peakKb - load.baseKb) / fileKb);
     }
     const double timeRatio = bestLoad / bestBare;
     const bool ok =
         timeRatio <= kMaxTimeRatio && worstResident <= kMaxResidentRatio && worstPeak <= kMaxPeakRatio;
-    std::printf("%-34s %6.1f MB  load %.3f s  bare parse %.3f s  time ratio %.2f (max %.1f)  "
-                "resident %.2f x file (max %.1f)  peak %.2f x file (max %.1f)  %s\n",
-                name, double(fileSize) / 1e6, bestLoad, bestBare, timeRatio, kMaxTimeRatio, worstResident,
-                kMaxResidentRatio, worstPeak, kMaxPeakRatio, ok ? "ok" : "FAILED");
+    std::printf(
+        "%s, %.1f MB: load %.3f s, bare parse %.3f s: time ratio %.2f (max %.1f; elapsed %.3f s / %.3f s "
+        "= %.2f); resident %.2f x file (max %.1f); peak %.2f x file (max %.1f): %s\n",
+        name, double(fileSize) / 1e6, bestLoad, bestBare, timeRatio, kMaxTimeRatio, bestLoadElapsed,
+        bestBareElapsed, bestLoadElapsed / bestBareElapsed, worstResident, kMaxResidentRatio, worstPeak,
+        kMaxPeakRatio, ok ? "ok" : "FAILED");
     std::fflush(stdout);
     return ok;
 }

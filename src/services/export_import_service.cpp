@@ -191,9 +191,8 @@ ZarnMap ExportImportService::decodeMapFile(const QByteArray& bytes, const ZipLim
     if (!document.IsObject())
         throwInvalidMap();
     // Documents are whatever objects the list holds; a list of another type counts as none.
-    const auto documents = document.FindMember("referenceDocuments");
-    if (documents != document.MemberEnd() && !documents->value.IsArray())
-        documents->value.SetArray();
+    if (document.HasMember("referenceDocuments") && !document["referenceDocuments"].IsArray())
+        document["referenceDocuments"].SetArray();
     const ZarnMap map = mapFromJson(document);
 
     // Entries by name, the last of equal names winning; each is read once however often it is named.

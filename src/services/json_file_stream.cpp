@@ -6,17 +6,23 @@ JsonFileStream::JsonFileStream(QFile& file, qsizetype bufferSize)
     : m_file(file), m_buffer(new char[size_t(bufferSize)]), m_size(bufferSize) {}
 
 void JsonFileStream::write(const char* data, qsizetype size) {
-    if (size <= m_size - m_used) {
-        std::memcpy(m_buffer.get() + m_used, data, size_t(size));
-        m_used += size;
+    // Large blocks (pictures) go straight to the file rather than through the buffer.
+    if (size >= m_size / 16) {
+        drain();
+        writeThrough(data, size);
         return;
     }
+    if (size > m_size - m_used)
+        drain();
+    std::memcpy(m_buffer.get() + m_used, data, size_t(size));
+    m_used += size;
+}
+
+void JsonFileStream::makeRoom(size_t count) {
     drain();
-    if (size < m_size) {
-        std::memcpy(m_buffer.get(), data, size_t(size));
-        m_used = size;
-    } else {
-        writeThrough(data, size);
+    if (size_t(m_size) < count) { // a long string that needs escaping: grow for it
+        m_buffer.reset(new char[count]);
+        m_size = qsizetype(count);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 // A RapidJSON output stream that writes to an open file through its own buffer, so a library of
@@ -19,6 +20,17 @@ public:
             drain();
         m_buffer[m_used++] = c;
     }
+    // Room for `count` more bytes through putUnsafe (RapidJSON reserves before each string).
+    void reserve(size_t count) {
+        if (size_t(m_size - m_used) < count)
+            makeRoom(count);
+    }
+    void putUnsafe(char c) { m_buffer[m_used++] = c; }
+    void fill(char c, size_t count) {
+        reserve(count);
+        std::memset(m_buffer.get() + m_used, c, count);
+        m_used += qsizetype(count);
+    }
     // Bulk bytes, bypassing the writer (already-escaped JSON text).
     void write(const char* data, qsizetype size);
     void Flush() { drain(); }
@@ -34,6 +46,7 @@ public:
     size_t PutEnd(char*) { return 0; }
 
 private:
+    void makeRoom(size_t count);
     void drain();
     void writeThrough(const char* data, qsizetype size);
 
@@ -44,3 +57,12 @@ private:
     bool m_failed = false;
     QString m_error;
 };
+
+// Found by argument-dependent lookup from RapidJSON's writers, in place of their generic
+// byte-at-a-time versions.
+inline void PutReserve(JsonFileStream& stream, size_t count) {
+    stream.reserve(count);
+}
+inline void PutUnsafe(JsonFileStream& stream, char c) {
+    stream.putUnsafe(c);
+}

@@ -1,7 +1,6 @@
 #include "services/mapped_file.h"
 
 #include <QFile>
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -119,7 +118,6 @@ MappedFile::MappedFile(const QString& path) : m_file(path) {
                                                   MAP_PRIVATE | MAP_FIXED, file.handle(), 0) != MAP_FAILED)) {
             m_data = static_cast<char*>(mapping->address);
             m_mapping = std::move(mapping);
-            advanceTo(0);
             return;
         }
     }
@@ -155,15 +153,6 @@ void MappedFile::advanceTo(qint64 offset) {
         madvise(base + m_released, size_t(consumed - m_released), MADV_DONTNEED);
         m_released = consumed;
     }
-#ifdef MADV_POPULATE_READ
-    const qint64 wanted = std::min(m_size, consumed + 2 * kStep);
-    if (wanted - m_populated >= kStep || (wanted == m_size && m_populated < m_size)) {
-        const qint64 from = std::max(m_populated, consumed);
-        // Read-only entries: a page is copied only if the parser writes to it.
-        madvise(base + from, size_t(wanted - from), MADV_POPULATE_READ);
-        m_populated = wanted;
-    }
-#endif
 #else
     Q_UNUSED(offset);
 #endif

@@ -27,7 +27,7 @@ public:
     QByteArray original(qint64 offset, qint64 length);
 
     // Reading has got to `offset`: the memory of the bytes before it may go (they are not read
-    // again), and the next bytes are mapped ahead in one go rather than page by page.
+    // again).
     void advanceTo(qint64 offset);
     bool wasTruncated() const;
 
@@ -38,7 +38,6 @@ private:
     char* m_data = nullptr;
     qint64 m_size = 0;
     qint64 m_released = 0;
-    qint64 m_populated = 0;
     std::unique_ptr<char[]> m_copy; // when not mapped
     std::unique_ptr<Mapping> m_mapping;
 };

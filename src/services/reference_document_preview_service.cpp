@@ -182,43 +182,46 @@ bool cutParagraph(ReferenceDocumentPreviewParagraph& paragraph, qsizetype maxCha
     return false;
 }
 
-QStringList printableRuns(const QByteArray& bytes) {
-    QStringList runs;
-    QString current;
-    auto flush = [&] {
-        if (current.size() >= kMinRunLength)
-            runs.append(current);
-        current.clear();
-    };
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        if (b == 9 || b == 10 || b == 13 || (b >= 32 && b <= 126))
-            current += QLatin1Char(char(b));
-        else
-            flush();
+// Calls `take` with every run of printable bytes, in order, while it returns true. Runs are found as index
+// ranges first, so the many short runs of binary data never become strings.
+template <typename Take> bool forEachPrintableRun(const QByteArray& bytes, Take&& take) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        const bool printable =
+            i < size && (data[i] == 9 || data[i] == 10 || data[i] == 13 || (data[i] >= 32 && data[i] <= 126));
+        if (printable)
+            continue;
+        if (i - start >= kMinRunLength && !take(QString::fromLatin1(bytes.constData() + start, i - start)))
+            return false;
+        start = i + 1;
     }
-    flush();
-    return runs;
+    return true;
 }
 
-QStringList utf16LeRuns(const QByteArray& bytes) {
-    QStringList runs;
-    QString current;
-    auto flush = [&] {
-        if (current.size() >= kMinRunLength)
-            runs.append(current);
-        current.clear();
-    };
+// The same for runs of little-endian UTF-16 code units at even offsets; a last odd byte is ignored.
+template <typename Take> bool forEachUtf16LeRun(const QByteArray& bytes, Take&& take) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = char16_t(data[i] | (data[i + 1] << 8));
-        if (unit == 9 || unit == 10 || unit == 13 || (unit >= 32 && unit <= 0xD7FF))
-            current += QChar(unit);
-        else
-            flush();
+    const qsizetype units = bytes.size() / 2;
+    auto unitAt = [data](qsizetype i) { return char16_t(data[2 * i] | (data[2 * i + 1] << 8)); };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= units; ++i) {
+        if (i < units) {
+            const char16_t unit = unitAt(i);
+            if (unit == 9 || unit == 10 || unit == 13 || (unit >= 32 && unit <= 0xD7FF))
+                continue;
+        }
+        if (i - start >= kMinRunLength) {
+            QString run(i - start, Qt::Uninitialized);
+            for (qsizetype k = start; k < i; ++k)
+                run[k - start] = QChar(unitAt(k));
+            if (!take(std::move(run)))
+                return false;
+        }
+        start = i + 1;
     }
-    flush();
-    return runs;
+    return true;
 }
 
 } // namespace
@@ -295,17 +298,22 @@ ReferenceDocumentPreviewService::docxPreview(const QByteArray& bytes) {
 }
 
 QString ReferenceDocumentPreviewService::legacyDocText(const QByteArray& bytes) {
-    QStringList runs = printableRuns(bytes);
-    runs += utf16LeRuns(bytes);
     QStringList kept;
     QSet<QString> seen;
-    for (const QString& run : std::as_const(runs)) {
+    qsizetype joinedLength = 0;
+    // Kept runs are trimmed and joined by single line feeds, so the joined text needs no further
+    // normalising and nothing after the first maxPreviewChars characters can show: the scan stops there.
+    auto take = [&](const QString& run) {
         QString text = normalizeText(run);
         if (text.size() > 3 && !seen.contains(text)) {
             seen.insert(text);
+            joinedLength += text.size() + (kept.isEmpty() ? 0 : 1);
             kept.append(std::move(text));
         }
-    }
+        return joinedLength <= maxPreviewChars;
+    };
+    if (forEachPrintableRun(bytes, take))
+        forEachUtf16LeRun(bytes, take);
     return trimPreview(kept.join(u'\n'));
 }
 

@@ -94,9 +94,11 @@ void SafeFileWriter::write(const QString& target, const Producer& produce) const
             m_fs.sleep(std::chrono::milliseconds(90 * attempt));
     }
 
-    // The target stays locked: write it in place. Until that completes the temporary file holds
+    // The target stays locked: write it directly. Until that completes the temporary file holds
     // the full content, and loading falls back to it.
     try {
+        // As a new file where possible: the old one may have a second name (the backup).
+        QFile::remove(target);
         writeDurably(target, produce);
     } catch (const StorageError&) {
         if (QFile::exists(temp))

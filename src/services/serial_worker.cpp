@@ -1,6 +1,27 @@
 #include "services/serial_worker.h"
 
-SerialWorker::SerialWorker() : m_thread([this] { loop(); }) {}
+#include <QtGlobal>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
+namespace {
+
+void lowerThisThreadsPriority() {
+#if defined(Q_OS_LINUX)
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 5); // on Linux, per thread
+#elif defined(Q_OS_WIN)
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
+}
+
+} // namespace
+
+SerialWorker::SerialWorker(bool background) : m_thread([this, background] { loop(background); }) {}
 
 SerialWorker::~SerialWorker() {
     {
@@ -19,7 +40,9 @@ void SerialWorker::post(std::function<void()> task) {
     m_wake.notify_one();
 }
 
-void SerialWorker::loop() {
+void SerialWorker::loop(bool background) {
+    if (background)
+        lowerThisThreadsPriority();
     for (;;) {
         std::function<void()> task;
         {

@@ -15,7 +15,9 @@
 // out of order).
 class SerialWorker {
 public:
-    SerialWorker();
+    // A background worker runs below the priority of the thread that asks, so that thread (the
+    // interface) keeps answering while long work such as a library save runs.
+    explicit SerialWorker(bool background = false);
     // Runs what is queued, then stops.
     ~SerialWorker();
 
@@ -45,7 +47,7 @@ public:
     }
 
 private:
-    void loop();
+    void loop(bool background);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -52,6 +52,41 @@ void ensureFolder(const QString& folder) {
         throw StorageError(folder, QStringLiteral("the folder cannot be created"));
 }
 
+// Whether a library file starts and ends as an array (or is blank): a cheap test that catches the
+// usual damage, a file cut short, without reading it all.
+bool looksWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kEdge = 4096;
+    const QByteArray head = file.read(kEdge).trimmed();
+    if (file.size() <= kEdge && head.isEmpty())
+        return true;
+    if (!file.seek(std::max<qint64>(0, file.size() - kEdge)))
+        return false;
+    const QByteArray tail = file.read(kEdge).trimmed();
+    const QByteArray start = head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head;
+    return start.startsWith('[') && tail.endsWith(']');
+}
+
+// Keeps the current library file as the backup. A second name for the same file costs nothing,
+// and the library file itself is only ever replaced, never rewritten in place, so the backup keeps
+// the old content. Where names cannot be shared, the bytes are copied.
+void backUp(const QString& storage, const QString& backup) {
+    const std::filesystem::path from(storage.toStdU16String());
+    const std::filesystem::path to(backup.toStdU16String());
+    std::error_code error;
+    std::filesystem::remove(to, error);
+    error.clear();
+    std::filesystem::create_hard_link(from, to, error);
+    if (!error)
+        return;
+    error.clear();
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        throw StorageError(backup, QString::fromStdString(error.message()));
+}
+
 // Any problem gives an empty object: preferences always load.
 rapidjson::Document loadPrefs(const QString& path) {
     rapidjson::Document empty;
@@ -116,8 +151,8 @@ struct StorageService::Private {
     QMutex pendingMutex;
     std::unique_ptr<PendingSave> pendingSave; // asked for, not started yet
     // Declared last so they finish their queued work before anything above goes.
-    SerialWorker libraryWorker; // library loads and saves
-    SerialWorker prefsWorker;   // preference reads and writes
+    SerialWorker libraryWorker{true}; // library loads and saves
+    SerialWorker prefsWorker;         // preference reads and writes
 
     QString file(const char* name) const { return QDir(folder).filePath(QString::fromLatin1(name)); }
 
@@ -132,14 +167,10 @@ struct StorageService::Private {
         ensureFolder(folder);
         const QString storage = file("zarn_maps.json");
         const QString backup = file("zarn_maps.backup.json");
-        if (QFile::exists(storage)) {
-            std::error_code error;
-            std::filesystem::copy_file(std::filesystem::path(storage.toStdU16String()),
-                                       std::filesystem::path(backup.toStdU16String()),
-                                       std::filesystem::copy_options::overwrite_existing, error);
-            if (error)
-                throw StorageError(backup, QString::fromStdString(error.message()));
-        }
+        // A damaged library file (the load then fell back to another source) must not take the
+        // place of a good backup: the save that follows could fail and leave no whole copy.
+        if (QFile::exists(storage) && looksWhole(storage))
+            backUp(storage, backup);
         SafeFileWriter().write(storage,
                                [&](JsonFileStream& out) { LibraryWriter::write(out, maps, unreadableMaps); });
     }

@@ -9,8 +9,12 @@ LayoutGraph::LayoutGraph(const QList<ZarnNode>& nodes)
     m_indexById.reserve(n);
     for (int i = n - 1; i >= 0; --i) // backwards, so the first node with an id wins
         m_indexById.insert(nodes[i].id(), i);
+    m_geometry.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const std::optional<QString>& parentId = nodes[i].parentId();
+        const ZarnNode& node = nodes[i];
+        m_geometry.push_back(
+            {node.positionX(), node.positionY(), node.manualOffsetX(), node.manualOffsetY()});
+        const std::optional<QString>& parentId = node.parentId();
         if (parentId) {
             m_parent[i] = indexOf(*parentId);
             if (m_parent[i] >= 0)

@@ -23,6 +23,12 @@ public:
     const ZarnNode& node(int i) const { return m_nodes[i]; }
     // First node with this id, or -1.
     int indexOf(const QString& id) const { return m_indexById.value(id, -1); }
+    // The node's position and manual offset, copied in the indexing pass so that the layout reads each
+    // node record once.
+    double x(int i) const { return m_geometry[i].x; }
+    double y(int i) const { return m_geometry[i].y; }
+    double offsetX(int i) const { return m_geometry[i].offsetX; }
+    double offsetY(int i) const { return m_geometry[i].offsetY; }
     // Index of the parent, or -1 for a top-level node.
     int parentOf(int i) const { return m_parent[i]; }
     std::span<const int> childrenOf(int i) const {
@@ -45,7 +51,11 @@ public:
     }
 
 private:
+    struct Geometry {
+        double x, y, offsetX, offsetY;
+    };
     const QList<ZarnNode>& m_nodes;
+    std::vector<Geometry> m_geometry;
     QHash<QString, int> m_indexById;
     std::vector<int> m_parent;
     std::vector<int> m_childStart;

@@ -20,8 +20,8 @@ public:
         : m_graph(graph), m_applyOffsets(applyOffsets), m_root(rootIndex), m_x(x), m_y(y),
           m_slots(graph.count()) {}
 
-    double offsetX(int i) const { return m_applyOffsets ? m_graph.node(i).manualOffsetX() : 0; }
-    double offsetY(int i) const { return m_applyOffsets ? m_graph.node(i).manualOffsetY() : 0; }
+    double offsetX(int i) const { return m_applyOffsets ? m_graph.offsetX(i) : 0; }
+    double offsetY(int i) const { return m_applyOffsets ? m_graph.offsetY(i) : 0; }
     bool isPlaced(int i) const { return m_slots[i].placed; }
 
     // Collects the tree under `top` (a top-level node or the root) and returns its height.
@@ -96,8 +96,8 @@ private:
     bool isTreeChild(int child) const { return child != m_root && child != m_order.front(); }
 
     int sideRelative(int i, int reference) const {
-        return LayoutGraph::sideOf(m_graph.node(i).positionX(), m_graph.size(i).width(),
-                                   m_graph.node(reference).positionX(), m_graph.size(reference).width());
+        return LayoutGraph::sideOf(m_graph.x(i), m_graph.size(i).width(), m_graph.x(reference),
+                                   m_graph.size(reference).width());
     }
 
     const LayoutGraph& m_graph;
@@ -172,15 +172,19 @@ void separateSiblingSubtrees(const LayoutGraph& graph, const TreeArranger& arran
     }
 }
 
+// Unchanged nodes are shared, not copied; the list is built in one pass over the nodes.
 QList<ZarnNode> withPositions(const QList<ZarnNode>& nodes, const std::vector<double>& x,
                               const std::vector<double>& y) {
-    QList<ZarnNode> result = nodes;
-    for (int i = 0; i < nodes.size(); ++i) {
+    QList<ZarnNode> result;
+    result.reserve(nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
         const ZarnNode& node = nodes[i];
         const double nx = finiteOr(x[i], node.positionX());
         const double ny = finiteOr(y[i], node.positionY());
         if (nx != node.positionX() || ny != node.positionY())
-            result[i] = node.copyWith({.positionX = nx, .positionY = ny});
+            result.append(node.copyWith({.positionX = nx, .positionY = ny}));
+        else
+            result.append(node);
     }
     return result;
 }
@@ -201,8 +205,8 @@ ZarnMap sortGroupsByY(const ZarnMap& map, std::vector<std::vector<int>> groups) 
 }
 
 int sideInGraph(const LayoutGraph& graph, int i, int reference) {
-    return LayoutGraph::sideOf(graph.node(i).positionX(), graph.size(i).width(),
-                               graph.node(reference).positionX(), graph.size(reference).width());
+    return LayoutGraph::sideOf(graph.x(i), graph.size(i).width(), graph.x(reference),
+                               graph.size(reference).width());
 }
 
 } // namespace
@@ -217,18 +221,18 @@ ZarnMap LayoutUtils::arrangeHierarchically(const ZarnMap& map, bool applyManualO
     const int anchor = root >= 0 ? root : 0;
     std::vector<double> x(n), y(n);
     for (int i = 0; i < n; ++i) {
-        x[i] = nodes[i].positionX();
-        y[i] = nodes[i].positionY();
+        x[i] = graph.x(i);
+        y[i] = graph.y(i);
     }
     TreeArranger arranger(graph, applyManualOffsets, root, x, y);
-    const double columnX = nodes[anchor].positionX() - arranger.offsetX(anchor);
-    double nextBandTop = nodes[anchor].positionY() - arranger.offsetY(anchor);
+    const double columnX = graph.x(anchor) - arranger.offsetX(anchor);
+    double nextBandTop = graph.y(anchor) - arranger.offsetY(anchor);
 
     if (root >= 0) {
         // The root's band is centred on the root, so the root keeps its place.
         const double height = arranger.measureTree(root);
         const double bandTop =
-            nodes[root].positionY() - arranger.offsetY(root) + graph.size(root).height() / 2 - height / 2;
+            graph.y(root) - arranger.offsetY(root) + graph.size(root).height() / 2 - height / 2;
         arranger.placeTree(columnX, bandTop);
         nextBandTop = bandTop + height + treeGap;
     }
@@ -300,7 +304,7 @@ bool LayoutUtils::requestSwitchesChildSide(const ZarnMap& map, const QString& no
     const int parent = graph.parentOf(i);
     const int current = sideInGraph(graph, i, parent);
     const double centre = requested.x() + graph.size(i).width() / 2;
-    const double parentCentre = graph.node(parent).positionX() + graph.size(parent).width() / 2;
+    const double parentCentre = graph.x(parent) + graph.size(parent).width() / 2;
     int wanted = current;
     if (centre < parentCentre - sideDeadBand)
         wanted = -1;

@@ -34,6 +34,19 @@ QFileDialog* makeDialog(QWidget* parent, const QString& title, const QStringList
     return dialog;
 }
 
+// A dialog destroyed before it was answered (its window closed under it) counts as cancelled, so the
+// caller's future always finishes with a result.
+template <typename T>
+void cancelIfUnanswered(QFileDialog* dialog, const SharedPromise<std::optional<T>>& promise,
+                        const std::shared_ptr<bool>& answered) {
+    QObject::connect(dialog, &QObject::destroyed, [promise, answered] {
+        if (*answered)
+            return;
+        promise->addResult(std::optional<T>());
+        promise->finish();
+    });
+}
+
 std::optional<QString> chosenPath(QFileDialog* dialog, int result) {
     const QStringList files = dialog->selectedFiles();
     if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
@@ -54,7 +67,10 @@ QFuture<std::optional<OpenedFile>> QtFileDialogs::openFile(const QString& title,
                                                            const QStringList& extensions, bool withBytes) {
     auto promise = startedPromise<std::optional<OpenedFile>>();
     QFileDialog* dialog = makeDialog(m_parent, title, extensions, QFileDialog::AcceptOpen);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, withBytes](int result) {
+    auto answered = std::make_shared<bool>(false);
+    cancelIfUnanswered(dialog, promise, answered);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, withBytes, answered](int result) {
+        *answered = true;
         const std::optional<QString> path = chosenPath(dialog, result);
         if (!path) {
             promise->addResult(std::optional<OpenedFile>());
@@ -87,7 +103,10 @@ QFuture<std::optional<QString>> QtFileDialogs::saveFile(const QString& title, co
     auto promise = startedPromise<std::optional<QString>>();
     QFileDialog* dialog = makeDialog(m_parent, title, extensions, QFileDialog::AcceptSave);
     dialog->selectFile(suggestedName);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, bytes](int result) {
+    auto answered = std::make_shared<bool>(false);
+    cancelIfUnanswered(dialog, promise, answered);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, bytes, answered](int result) {
+        *answered = true;
         const std::optional<QString> path = chosenPath(dialog, result);
         if (!path) {
             promise->addResult(std::optional<QString>());

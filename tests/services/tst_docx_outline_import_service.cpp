@@ -268,6 +268,18 @@ private Q_SLOTS:
         }
     }
 
+    void readsLargeDocuments() {
+        QList<Para> paragraphs{{"Grand plan"}};
+        for (int i = 0; i < 40000; ++i)
+            paragraphs.append(
+                i % 100 == 0 ? Para{QStringLiteral("PARTIE %1 (5 mn)").arg(i)}
+                             : Para{QStringLiteral("Point numéro %1 avec du texte").arg(i), 288 * (i % 4)});
+        const ZarnMap map = parse(docx(paragraphs));
+        QCOMPARE(map.nodes().size(), 40001);
+        QCOMPARE(map.nodes().last().text(), "Point numéro 39999 avec du texte");
+        QCOMPARE(map.nodes().last().positionY(), 360.0 * 400 + 472 + 105 * 99 + 34 * 5);
+    }
+
     void nestedParagraphsCannotMultiplyText() {
         // Each paragraph repeats the text of the paragraphs nested in it: 150 KB nested 1,500 deep would
         // otherwise become over 100 million characters.

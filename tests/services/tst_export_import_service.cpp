@@ -445,6 +445,16 @@ private Q_SLOTS:
         QCOMPARE(dialogs.calls().size(), 4);
     }
 
+    void openedFileFallsBackOnItsPath() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("outline.opml"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("<opml/>") == 7);
+        file.close();
+        QCOMPARE(readOpenedFile({.name = "outline.opml", .path = file.fileName()}), QByteArray("<opml/>"));
+        QCOMPARE(readOpenedFile({.name = "x", .path = dir.filePath("gone"), .bytes = QByteArray("given")}),
+                 QByteArray("given"));
+    }
+
     void failuresReachTheFuture() {
         QTemporaryDir dir;
         ScriptedFileDialogs dialogs;
@@ -461,6 +471,9 @@ private Q_SLOTS:
         const ZarnMap bad =
             MapBuilder().root("r").document(ReferenceDocument({.id = "d", .name = "x", .data = "!"})).build();
         QVERIFY(messageOf([&] { await(service.exportMap(bad)); }).startsWith("The reference document"));
+        QVERIFY(messageOf([&] {
+                    await(service.exportMapsArchive({sampleMap(), bad}));
+                }).startsWith("The reference document"));
         QVERIFY(dialogs.allRepliesUsed());
         QCOMPARE(dialogs.calls().size(), 1); // no save dialog for a map that could not be encoded
     }

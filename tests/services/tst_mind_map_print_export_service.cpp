@@ -4,6 +4,7 @@
 #include "services/export_style.h"
 #include "services/file_dialogs.h"
 #include "services/mind_map_print_export_service.h"
+#include "services/png_band_writer.h"
 #include "support/map_builder.h"
 
 #include <QBuffer>
@@ -196,6 +197,32 @@ private Q_SLOTS:
         } catch (const ExportError& error) {
             QCOMPARE(error.message(), systemL10n().exportPngEncodingFailed());
         }
+    }
+
+    void bandWriterChecksItsInput() {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage band(4, 3, QImage::Format_RGB32);
+        band.fill(QColor(10, 20, 30));
+        {
+            PngBandWriter incomplete(&buffer, 4, 5);
+            QVERIFY(incomplete.writeBand(band));
+            QVERIFY(!incomplete.finish()); // two rows missing
+        }
+        PngBandWriter wrongWidth(&buffer, 5, 3);
+        QVERIFY(!wrongWidth.writeBand(band));
+        QVERIFY(wrongWidth.failed());
+
+        bytes.clear();
+        buffer.seek(0);
+        PngBandWriter exact(&buffer, 4, 5);
+        QVERIFY(exact.writeBand(band));
+        QVERIFY(exact.writeBand(band)); // the extra row is dropped
+        QVERIFY(exact.finish());
+        const QImage image = QImage::fromData(bytes, "PNG");
+        QCOMPARE(image.size(), QSize(4, 5));
+        QCOMPARE(image.pixel(3, 4), qRgb(10, 20, 30));
     }
 
     void edgesFollowTheDisplayedNodesAndTheRightAngleSetting() {

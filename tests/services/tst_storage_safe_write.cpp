@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 
@@ -84,6 +85,29 @@ private Q_SLOTS:
             QCOMPARE(readAll(target + ".tmp"), QByteArray("[1,2]"));
         else if (!throws)
             QCOMPARE(readAll(target), QByteArray("[1,2]"));
+    }
+
+    // The backup is the library file's second name: writing the library in place must not change it.
+    void directWriteLeavesOtherNamesAlone() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("file.json");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        std::error_code error;
+        std::filesystem::create_hard_link(target.toStdString(), dir.filePath("backup.json").toStdString(),
+                                          error);
+        if (error)
+            QSKIP("no hard links here");
+        SafeFileWriter::FileSystem fs = SafeFileWriter::systemFileSystem();
+        fs.rename = [](const QString&, const QString&) {
+            return std::make_error_code(std::errc::device_or_resource_busy);
+        };
+        fs.sleep = [](std::chrono::milliseconds) {};
+        SafeFileWriter(fs).write(target, kContent);
+        QCOMPARE(readAll(target), QByteArray("[1,2]"));
+        QCOMPARE(readAll(dir.filePath("backup.json")), QByteArray("old"));
     }
 
     void failedTempWriteLeavesTargetAlone() {

@@ -200,6 +200,17 @@ private Q_SLOTS:
         QCOMPARE(readAll(m_storage->storageFile()), expectedLibraryText({second}));
     }
 
+    void damagedLibraryFileDoesNotReplaceTheBackup() {
+        const QByteArray good = "[" + kMapB + "]";
+        writeFile(m_storage->storageFile(), "[" + kMapA + ",\n" + kMapA.left(20));
+        writeFile(m_storage->backupFile(), good);
+        const LibraryLoadResult library = m_storage->loadAllMaps().result();
+        QCOMPARE(idsOf(library.maps), QStringList{"b"});
+        m_storage->saveAllMaps(library.maps, {}).waitForFinished();
+        QCOMPARE(readAll(m_storage->backupFile()), good);
+        QCOMPARE(readAll(m_storage->storageFile()), expectedLibraryText(library.maps));
+    }
+
     void saveCreatesTheFolder() {
         StorageService nested(m_dir->filePath("a/b"));
         nested.saveAllMaps({MapBuilder().root("r").build()}, {}).waitForFinished();
@@ -226,10 +237,11 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(StorageError, save.waitForFinished());
         QCOMPARE(blocked.loadShowCanvasGrid().result(), false);
 
-        // A library file that is a folder cannot be backed up: the save fails and nothing is lost.
+        // A library file that cannot be replaced (here a folder): the temporary file keeps the save,
+        // which therefore succeeds, and loading finds it there.
         QVERIFY(QDir(m_dir->path()).mkdir("zarn_maps.json"));
-        QVERIFY_THROWS_EXCEPTION(StorageError, m_storage->saveAllMaps({}, {}).waitForFinished());
-        QVERIFY(QFileInfo(m_storage->storageFile()).isDir());
+        m_storage->saveAllMaps({MapBuilder("kept").root("r").build()}, {}).waitForFinished();
+        QCOMPARE(idsOf(m_storage->loadAllMaps().result().maps), QStringList{"kept"});
     }
 
     void booleanPreferences_data() {

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <random>
+
 // Nodes with short texts measure 188 × 76 throughout.
 class TstLayoutUtils : public QObject {
     Q_OBJECT
@@ -209,6 +211,11 @@ private Q_SLOTS:
         QTest::newRow("child dropped 100 left of root stays right")
             << tree << "b" << QPointF(-100, 41) << QPointF(-48, 0) << at({{"b", {420, 41}}});
 
+        const ZarnMap leftTree =
+            LayoutUtils::arrangeHierarchically(MapBuilder().root("r").child("l", "r", "L", -400).build());
+        QTest::newRow("left child dropped 100 right of root stays left")
+            << leftTree << "l" << QPointF(100, 0) << QPointF(48, 0) << at({{"l", {-420, 0}}});
+
         const ZarnMap freeTree = LayoutUtils::arrangeHierarchically(
             MapBuilder().root("r").free("f", "F").child("c", "f", "C", 400).build());
         QTest::newRow("free node dragged 300 snaps back")
@@ -258,6 +265,12 @@ private Q_SLOTS:
                                                        .child("b", "a")
                                                        .child("c", "r")
                                                        .build();
+        QTest::newRow("edges to missing nodes") << MapBuilder()
+                                                       .root("r")
+                                                       .child("a", "r")
+                                                       .reference("x", "ghost", "a")
+                                                       .reference("y", "r", "gone")
+                                                       .build();
         QTest::newRow("root with a parent") << MapBuilder().free("p").child("r", "p").child("a", "r").build();
         QTest::newRow("NaN coordinates")
             << MapBuilder()
@@ -302,6 +315,40 @@ private Q_SLOTS:
                         !std::isfinite(map.findNode(n.id())->manualOffsetX()));
             LayoutUtils::reorderAllSiblingsByCurrentPosition(map);
             LayoutUtils::requestSwitchesChildSide(map, node.id(), target);
+        }
+    }
+
+    // Random small maps with arbitrary parent links (dangling, cyclic, repeated ids) and coordinates.
+    void randomDamagedMapsStayWorkable() {
+        std::mt19937 rng(7);
+        const double values[] = {0, 1, -3.5, 468, 1e9, -1e308, 1e308, qQNaN(), qInf()};
+        auto pick = [&] { return values[rng() % std::size(values)]; };
+        for (int round = 0; round < 150; ++round) {
+            MapBuilder builder;
+            const int count = 1 + int(rng() % 12);
+            for (int i = 0; i < count; ++i) {
+                ZarnNodeFields fields{.id = QStringLiteral("n%1").arg(rng() % (count + 2)),
+                                      .positionX = pick(),
+                                      .positionY = pick(),
+                                      .manualOffsetX = rng() % 3 ? 0 : pick(),
+                                      .manualOffsetY = rng() % 3 ? 0 : pick()};
+                if (rng() % 4)
+                    fields.parentId = QStringLiteral("n%1").arg(rng() % (count + 2));
+                if (rng() % 5 == 0)
+                    fields.width = pick();
+                builder.node(fields);
+            }
+            const ZarnMap map =
+                builder.build().copyWith({.rootNodeId = QStringLiteral("n%1").arg(rng() % 4)});
+            const QString id = map.nodes()[rng() % count].id();
+            QVERIFY(allFinite(LayoutUtils::arrangeHierarchically(map)));
+            QVERIFY(allFinite(LayoutUtils::moveNodeInSmartLayout(map, id, {pick(), pick()})));
+            // A lone node is returned as it came, even when a position is already non-finite.
+            QVERIFY(allFinite(LayoutUtils::resolveOverlaps(map, {id})) || (count == 1 && !allFinite(map)));
+            const QPointF next = LayoutUtils::nextChildPosition(map, id);
+            QVERIFY(std::isfinite(next.x()) && std::isfinite(next.y()));
+            QCOMPARE(LayoutUtils::reorderAllSiblingsByCurrentPosition(map).nodes().size(),
+                     map.nodes().size());
         }
     }
 };

@@ -95,6 +95,16 @@ private Q_SLOTS:
         QCOMPARE(await(open), std::nullopt);
         QVERIFY(QDir(dir.path()).isEmpty());
     }
+
+    void dialogDestroyedUnansweredCountsAsCancelled() {
+        auto parent = std::make_unique<QWidget>();
+        parent->show();
+        QtFileDialogs dialogs(parent.get());
+        const auto open = dialogs.openFile("Import a map", {"zarnmap", "json"}, false);
+        QVERIFY(shownDialog());
+        parent.reset();
+        QCOMPARE(await(open), std::nullopt);
+    }
 };
 
 QTEST_MAIN(TestQtFileDialogs)
