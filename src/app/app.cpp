@@ -4,10 +4,12 @@
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -27,11 +29,20 @@ int runZarnMap(int argc, char** argv) {
     if (!CommandLine::wantsCommandLine(arguments))
         return runApplication(argc, argv);
 
-    // No window and no display needed: a plain core application.
-    QCoreApplication app(argc, argv);
+    const CommandLine commandLine;
+    // No window is ever shown: commands that measure or draw text get the offscreen platform
+    // unless one is asked for, and the others a plain core application.
+    std::unique_ptr<QCoreApplication> app;
+    if (commandLine.needsGuiApplication(arguments)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("ZarnMap"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZARNMAP_VERSION));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return CommandLine().run(QCoreApplication::arguments(), out, err);
+    return commandLine.run(QCoreApplication::arguments(), out, err);
 }

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/export_command.h"
+#include "app/import_command.h"
 #include "app/list_command.h"
 #include "l10n/app_localizations.h"
 
@@ -84,6 +86,19 @@ CommandLine::CommandLine(QString documentsFolder) : m_documentsFolder(std::move(
          {QCommandLineOption(QStringLiteral("trash"), l10n.cliTrashOption()),
           QCommandLineOption(QStringLiteral("json"), l10n.cliJsonOption())},
          &runListCommand},
+        {QCommandLineOption(QStringLiteral("import"), l10n.cliImportOption(), l10n.cliFileValueName()),
+         {QCommandLineOption(QStringLiteral("mode"), l10n.cliModeOption(), l10n.cliModeValueName())},
+         &runImportCommand,
+         true,
+         true},
+        {QCommandLineOption(QStringLiteral("export"), l10n.cliExportOption(), l10n.cliMapValueName()),
+         {QCommandLineOption(QStringLiteral("output"), l10n.cliOutputOption(), l10n.cliFileValueName())},
+         &runExportCommand,
+         false,
+         true},
+        {QCommandLineOption(QStringLiteral("backup"), l10n.cliBackupOption(), l10n.cliFileValueName()),
+         {},
+         &runBackupCommand},
     };
 }
 
@@ -97,17 +112,42 @@ bool CommandLine::wantsCommandLine(const QStringList& arguments) {
     return !windowOptions().contains(name.section(QLatin1Char('='), 0, 0));
 }
 
-int CommandLine::run(const QStringList& arguments, QTextStream& out, QTextStream& err) const {
-    const AppLocalizations& l10n = systemL10n();
-    const QString program =
-        arguments.isEmpty() ? QStringLiteral("zarnmap") : QFileInfo(arguments.first()).fileName();
-    QCommandLineParser parser;
+void CommandLine::addOptions(QCommandLineParser& parser) const {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const Command& command : m_commands) {
         parser.addOption(command.option);
         for (const QCommandLineOption& modifier : command.modifiers)
             parser.addOption(modifier);
     }
+}
+
+const CommandLine::Command* CommandLine::chosenCommand(const QCommandLineParser& parser) const {
+    const Command* chosen = nullptr;
+    for (const Command& command : m_commands) {
+        if (parser.isSet(command.option)) {
+            if (chosen)
+                return nullptr;
+            chosen = &command;
+        }
+    }
+    return chosen;
+}
+
+bool CommandLine::needsGuiApplication(const QStringList& arguments) const {
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(arguments))
+        return false;
+    const Command* chosen = chosenCommand(parser);
+    return chosen && chosen->needsGui;
+}
+
+int CommandLine::run(const QStringList& arguments, QTextStream& out, QTextStream& err) const {
+    const AppLocalizations& l10n = systemL10n();
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("zarnmap") : QFileInfo(arguments.first()).fileName();
+    QCommandLineParser parser;
+    addOptions(parser);
     CommandContext context{parser, out, err, l10n, program, m_documentsFolder};
 
     if (!parser.parse(arguments)) {
@@ -115,9 +155,6 @@ int CommandLine::run(const QStringList& arguments, QTextStream& out, QTextStream
         return usageError(context, unknown.isEmpty() ? l10n.cliInvalidArguments(parser.errorText())
                                                      : l10n.cliUnknownOption(dashed(unknown.first())));
     }
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(context, l10n.cliUnexpectedArgument(parser.positionalArguments().first()));
-
     const Command* chosen = nullptr;
     QStringList given;
     for (const Command& command : m_commands) {
@@ -135,6 +172,8 @@ int CommandLine::run(const QStringList& arguments, QTextStream& out, QTextStream
                                   l10n.cliOptionNeedsCommand(longName(modifier), longName(command.option)));
         }
     }
+    if (!parser.positionalArguments().isEmpty() && (!chosen || !chosen->takesArguments))
+        return usageError(context, l10n.cliUnexpectedArgument(parser.positionalArguments().first()));
     if (!chosen)
         return usageError(context, l10n.cliNoCommand());
 

@@ -22,6 +22,10 @@ public:
         QCommandLineOption option;
         QList<QCommandLineOption> modifiers;
         std::function<int(CommandContext&)> run;
+        // File names may follow the command's own value.
+        bool takesArguments = false;
+        // Draws text or pictures, so it needs a QGuiApplication (offscreen serves).
+        bool needsGui = false;
     };
 
     // `documentsFolder` empty: the user's documents folder.
@@ -34,6 +38,9 @@ public:
     // first argument is an option that is not one of the toolkit's own window options.
     static bool wantsCommandLine(const QStringList& arguments);
 
+    // True when the command the arguments name measures or draws text.
+    bool needsGuiApplication(const QStringList& arguments) const;
+
     // Runs the command the arguments name; returns the exit status.
     int run(const QStringList& arguments, QTextStream& out, QTextStream& err) const;
 
@@ -41,6 +48,9 @@ public:
 
 private:
     QString helpText(const QString& program) const;
+    // The one command the parsed arguments name, or null.
+    const Command* chosenCommand(const QCommandLineParser& parser) const;
+    void addOptions(QCommandLineParser& parser) const;
 
     QString m_documentsFolder;
     QList<Command> m_commands;

@@ -3,6 +3,7 @@
 #include "models/zarn_map.h"
 #include "models/zarn_text_style_range.h"
 #include "state/map_sort_option.h"
+#include "state/maps_archive_import_mode.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -17,6 +18,9 @@
 #include <optional>
 
 class FileDialogs;
+class DocxOutlineImportService;
+class ExportImportService;
+class OpmlImportService;
 class QTimer;
 class StorageService;
 
@@ -43,6 +47,10 @@ public:
         FileDialogs* fileDialogs = nullptr;
         // The current local time; tests pin it.
         std::function<QDateTime()> clock;
+        // Map files and backup archives, OPML and Word outlines; needed by the imports and exports.
+        ExportImportService* exportImport = nullptr;
+        OpmlImportService* opml = nullptr;
+        DocxOutlineImportService* docx = nullptr;
     };
 
     static constexpr int kAutoSaveDelayMs = 650;
@@ -211,6 +219,33 @@ public:
     // Larger files are refused: the whole library is held in memory and written on every save.
     static constexpr qint64 kMaxReferenceDocumentBytes = 100 * 1024 * 1024;
 
+    // --- Tags, imports and exports ---------------------------------------------------------------
+
+    // The catalogue and the tags of the maps outside the trash, without exact duplicates, in tag
+    // order (case variants may both appear).
+    QStringList allTags() const;
+    // How many maps outside the trash carry the tag, ignoring case.
+    int tagUsageCount(const QString& tag) const;
+    // Gives a map (trashed ones too) its tags, normalised, and adds them to the catalogue.
+    void updateMapTags(const QString& mapId, const QStringList& tags);
+    QFuture<void> addGlobalTag(const QString& tag);
+    // Removes the tag, ignoring case, from the catalogue and from every map.
+    QFuture<void> deleteGlobalTag(const QString& tag);
+
+    // Imports put the new map first and save the library; a cancelled dialog gives nullopt and a
+    // failing service its error, both with the library untouched. All but `importMap` open the map.
+    QFuture<std::optional<ZarnMap>> importMap();
+    QFuture<ZarnMap> importMapFromPath(const QString& path);
+    QFuture<std::optional<ZarnMap>> importOpmlOutline();
+    QFuture<std::optional<ZarnMap>> importOfficialDocxOutline();
+    // The number of maps in the archive the user picked, or nullopt when cancelled.
+    QFuture<std::optional<int>> importAllMaps(MapsArchiveImportMode mode);
+    QFuture<void> importAllMapsFromArchive(const QList<ZarnMap>& archiveMaps, MapsArchiveImportMode mode);
+    // The path written, or nullopt when cancelled; the controller's state is not touched.
+    QFuture<std::optional<QString>> exportMap(const ZarnMap& map);
+    // A backup archive of the maps outside the trash.
+    QFuture<std::optional<QString>> exportAllMaps();
+
 Q_SIGNALS:
     // Something changed; emitted synchronously, once per operation.
     void changed();
@@ -238,6 +273,13 @@ private:
     void forgetHistories(const QSet<QString>& mapIds);
     void closeIfOpen(const QSet<QString>& mapIds);
     qsizetype indexOfMap(const QString& mapId) const;
+    // Puts an imported map first (with new ids if its id is taken meanwhile), opens it when asked,
+    // notifies and saves; the future gives the map as placed.
+    QFuture<ZarnMap> placeImportedMap(ZarnMap map, bool open);
+    // Opens a map: its root and first document become the selection.
+    void selectMapAndRoot(const std::optional<ZarnMap>& map);
+    // Writes the catalogue and the library together; fails when either write fails.
+    QFuture<void> saveCatalogAndLibrary(bool library);
     QDateTime now() const { return m_services.clock(); }
     void notify() { Q_EMIT changed(); }
     // Node editing: the map passed through the tree arrangement when it is on.

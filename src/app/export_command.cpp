@@ -1,0 +1,158 @@
+#include "app/export_command.h"
+
+#include "app/future_wait.h"
+#include "app/library_session.h"
+#include "l10n/app_localizations.h"
+#include "services/mind_map_print_export_service.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace map_display {
+
+QList<ZarnNode> visibleNodes(const ZarnMap& map) {
+    QHash<QString, QList<QString>> children;
+    for (const ZarnNode& node : map.nodes()) {
+        if (node.parentId())
+            children[*node.parentId()].append(node.id());
+    }
+    // Walked with a list rather than recursion, and each node once: files may hold parent cycles.
+    QSet<QString> hidden;
+    QList<QString> pending;
+    for (const ZarnNode& node : map.nodes()) {
+        if (node.isCollapsed())
+            pending.append(children.value(node.id()));
+    }
+    while (!pending.isEmpty()) {
+        const QString id = pending.takeLast();
+        if (hidden.contains(id))
+            continue;
+        hidden.insert(id);
+        pending.append(children.value(id));
+    }
+    QList<ZarnNode> visible;
+    for (const ZarnNode& node : map.nodes()) {
+        if (!hidden.contains(node.id()))
+            visible.append(node);
+    }
+    return visible;
+}
+
+QList<ZarnEdge> visibleEdges(const ZarnMap& map) {
+    QSet<QString> shown;
+    for (const ZarnNode& node : visibleNodes(map))
+        shown.insert(node.id());
+    QList<ZarnEdge> edges;
+    for (const ZarnEdge& edge : map.edges()) {
+        if (shown.contains(edge.fromNodeId()) && shown.contains(edge.toNodeId()))
+            edges.append(edge);
+    }
+    return edges;
+}
+
+} // namespace map_display
+
+namespace {
+
+int usage(CommandContext& context, const QString& message) {
+    context.err << message << '\n' << context.l10n.cliSeeHelp(context.program) << '\n';
+    context.err.flush();
+    return exit_status::usage;
+}
+
+enum class ExportKind { mapFile, pdf, png, svg };
+
+std::optional<ExportKind> kindOf(const QString& path) {
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String(".zarnmap")))
+        return ExportKind::mapFile;
+    if (lower.endsWith(QLatin1String(".pdf")))
+        return ExportKind::pdf;
+    if (lower.endsWith(QLatin1String(".png")))
+        return ExportKind::png;
+    if (lower.endsWith(QLatin1String(".svg")))
+        return ExportKind::svg;
+    return std::nullopt;
+}
+
+// The map with this id (trashed ones too), else the one map outside the trash with this exact title.
+std::optional<ZarnMap> findMap(CommandContext& context, const ZarnMapController& controller,
+                               const QString& key, int& status) {
+    for (const ZarnMap& map : controller.library()) {
+        if (map.id() == key)
+            return map;
+    }
+    QList<ZarnMap> titled;
+    for (const ZarnMap& map : controller.maps()) {
+        if (map.title() == key)
+            titled.append(map);
+    }
+    if (titled.size() == 1)
+        return titled.first();
+    context.err << (titled.isEmpty() ? context.l10n.cliNoSuchMap(key) : context.l10n.cliAmbiguousMap(key))
+                << '\n';
+    context.err.flush();
+    status = exit_status::failed;
+    return std::nullopt;
+}
+
+} // namespace
+
+int runExportCommand(CommandContext& context) {
+    const AppLocalizations& l10n = context.l10n;
+    const QString key = context.parser.value(QStringLiteral("export"));
+    if (!context.parser.isSet(QStringLiteral("output")))
+        return usage(context, l10n.cliExportNeedsOutput());
+    const QString output = context.parser.value(QStringLiteral("output"));
+    const std::optional<ExportKind> kind = kindOf(output);
+    if (!kind)
+        return usage(context, l10n.cliUnsupportedExport(output));
+
+    LibrarySession session(context.documentsFolder);
+    session.load();
+    int status = exit_status::ok;
+    const std::optional<ZarnMap> map = findMap(context, session.controller(), key, status);
+    if (!map)
+        return status;
+
+    session.dialogs().setSavePath(output);
+    return reportFailures(
+        context, [&l10n](const QString& message) { return l10n.cliExportFailed(message); },
+        [&] {
+            if (*kind == ExportKind::mapFile) {
+                waitForResult(session.controller().exportMap(*map));
+                return;
+            }
+            const MindMapExportInput input{.edges = map_display::visibleEdges(*map),
+                                           .map = *map,
+                                           .nodes = map_display::visibleNodes(*map),
+                                           .rightAngleEdges = session.controller().rightAngleEdges()};
+            MindMapPrintExportService exporter(session.dialogs());
+            switch (*kind) {
+            case ExportKind::pdf:
+                waitForResult(exporter.exportPdf(input));
+                break;
+            case ExportKind::png:
+                waitForResult(exporter.exportPng(input));
+                break;
+            case ExportKind::svg:
+                waitForResult(exporter.exportSvg(input));
+                break;
+            case ExportKind::mapFile:
+                break;
+            }
+        });
+}
+
+int runBackupCommand(CommandContext& context) {
+    const AppLocalizations& l10n = context.l10n;
+    const QString output = context.parser.value(QStringLiteral("backup"));
+    if (!output.toLower().endsWith(QLatin1String(".zip")))
+        return usage(context, l10n.cliBackupNeedsZip(output));
+    LibrarySession session(context.documentsFolder);
+    session.load();
+    session.dialogs().setSavePath(output);
+    return reportFailures(
+        context, [&l10n](const QString& message) { return l10n.cliExportFailed(message); },
+        [&] { waitForResult(session.controller().exportAllMaps()); });
+}
