@@ -4,53 +4,9 @@
 #include "app/library_session.h"
 #include "l10n/app_localizations.h"
 #include "services/mind_map_print_export_service.h"
+#include "state/zarn_map_controller.h"
 
-#include <QHash>
-#include <QSet>
 
-namespace map_display {
-
-QList<ZarnNode> visibleNodes(const ZarnMap& map) {
-    QHash<QString, QList<QString>> children;
-    for (const ZarnNode& node : map.nodes()) {
-        if (node.parentId())
-            children[*node.parentId()].append(node.id());
-    }
-    // Walked with a list rather than recursion, and each node once: files may hold parent cycles.
-    QSet<QString> hidden;
-    QList<QString> pending;
-    for (const ZarnNode& node : map.nodes()) {
-        if (node.isCollapsed())
-            pending.append(children.value(node.id()));
-    }
-    while (!pending.isEmpty()) {
-        const QString id = pending.takeLast();
-        if (hidden.contains(id))
-            continue;
-        hidden.insert(id);
-        pending.append(children.value(id));
-    }
-    QList<ZarnNode> visible;
-    for (const ZarnNode& node : map.nodes()) {
-        if (!hidden.contains(node.id()))
-            visible.append(node);
-    }
-    return visible;
-}
-
-QList<ZarnEdge> visibleEdges(const ZarnMap& map) {
-    QSet<QString> shown;
-    for (const ZarnNode& node : visibleNodes(map))
-        shown.insert(node.id());
-    QList<ZarnEdge> edges;
-    for (const ZarnEdge& edge : map.edges()) {
-        if (shown.contains(edge.fromNodeId()) && shown.contains(edge.toNodeId()))
-            edges.append(edge);
-    }
-    return edges;
-}
-
-} // namespace map_display
 
 namespace {
 
@@ -123,9 +79,9 @@ int runExportCommand(CommandContext& context) {
                 waitForResult(session.controller().exportMap(*map));
                 return;
             }
-            const MindMapExportInput input{.edges = map_display::visibleEdges(*map),
+            const MindMapExportInput input{.edges = ZarnMapController::visibleEdges(*map),
                                            .map = *map,
-                                           .nodes = map_display::visibleNodes(*map),
+                                           .nodes = ZarnMapController::visibleNodes(*map),
                                            .rightAngleEdges = session.controller().rightAngleEdges()};
             MindMapPrintExportService exporter(session.dialogs());
             switch (*kind) {

@@ -2,4 +2,6 @@
 
 #include <QUuid>
 
-QString newZarnId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newZarnId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}

@@ -30,7 +30,9 @@ bool readDigits(QStringView s, qsizetype& pos, int count, int& value) {
     return true;
 }
 
-bool atEnd(QStringView s, qsizetype pos) { return pos == s.size(); }
+bool atEnd(QStringView s, qsizetype pos) {
+    return pos == s.size();
+}
 
 } // namespace
 
@@ -63,7 +65,9 @@ QByteArray formatUtf8(const QDateTime& dt) {
     return QByteArray(buffer, out - buffer);
 }
 
-QString format(const QDateTime& dateTime) { return QString::fromLatin1(formatUtf8(dateTime)); }
+QString format(const QDateTime& dateTime) {
+    return QString::fromLatin1(formatUtf8(dateTime));
+}
 
 std::optional<QDateTime> parse(QStringView s) {
     s = s.trimmed();
@@ -167,6 +171,8 @@ std::optional<QDateTime> parseUtf8(const char* text, qsizetype length) {
     return parse(QString::fromUtf8(text, length));
 }
 
-QDateTime now() { return QDateTime::currentDateTime(); }
+QDateTime now() {
+    return QDateTime::currentDateTime();
+}
 
 } // namespace iso_date

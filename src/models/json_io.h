@@ -47,7 +47,8 @@ QByteArray writeToBytes(const std::function<void(JsonSink&)>& write, bool pretty
 
 // Field readers: each returns the fallback when the key is absent or null, and throws JsonReadError
 // naming `context` and the key when the value has another type.
-QString stringOr(const rapidjson::Value& object, const char* key, const QString& fallback, const char* context);
+QString stringOr(const rapidjson::Value& object, const char* key, const QString& fallback,
+                 const char* context);
 std::optional<QString> optionalString(const rapidjson::Value& object, const char* key, const char* context);
 std::optional<QByteArray> optionalUtf8(const rapidjson::Value& object, const char* key, const char* context);
 QString requiredString(const rapidjson::Value& object, const char* key, const char* context);
@@ -59,5 +60,35 @@ bool boolOr(const rapidjson::Value& object, const char* key, bool fallback, cons
 const rapidjson::Value* optionalArray(const rapidjson::Value& object, const char* key, const char* context);
 
 QString toQString(const rapidjson::Value& stringValue);
+
+// Reads an object's members in one pass into slots, one per known key (first occurrence wins).
+// Files written by the program list keys in a fixed order, so the next expected key is tried first
+// and a member is usually matched with one comparison instead of a search per key.
+class KeySlots {
+public:
+    KeySlots(const char* const* keys, int count);
+    void read(const rapidjson::Value& object);
+    // The member's value for key `index`, or nullptr when absent or null.
+    const rapidjson::Value* operator[](int index) const;
+
+private:
+    int indexOf(const char* name, unsigned length);
+
+    const char* const* m_keys;
+    int m_count;
+    int m_next = 0;
+    const rapidjson::Value* m_values[24] = {};
+};
+
+// Slot-based forms of the field readers above; `v` is a slot (nullptr or null means missing).
+QString stringOr(const rapidjson::Value* v, const char* key, const QString& fallback, const char* context);
+std::optional<QString> optionalString(const rapidjson::Value* v, const char* key, const char* context);
+std::optional<QByteArray> optionalUtf8(const rapidjson::Value* v, const char* key, const char* context);
+QString requiredString(const rapidjson::Value* v, const char* key, const char* context);
+double numberOr(const rapidjson::Value* v, const char* key, double fallback, const char* context);
+std::optional<double> optionalNumber(const rapidjson::Value* v, const char* key, const char* context);
+qint64 integerOr(const rapidjson::Value* v, const char* key, qint64 fallback, const char* context);
+bool boolOr(const rapidjson::Value* v, const char* key, bool fallback, const char* context);
+const rapidjson::Value* optionalArray(const rapidjson::Value* v, const char* key, const char* context);
 
 } // namespace json

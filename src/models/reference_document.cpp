@@ -8,7 +8,8 @@ namespace {
 constexpr const char* kContext = "reference document";
 }
 
-ReferenceDocument ReferenceDocument::copyWith(std::optional<QString> id, std::optional<QString> assetPath) const {
+ReferenceDocument ReferenceDocument::copyWith(std::optional<QString> id,
+                                              std::optional<QString> assetPath) const {
     ReferenceDocumentFields f = m;
     if (id)
         f.id = std::move(*id);

@@ -5,7 +5,9 @@
 
 namespace tags {
 
-bool lessThan(const QString& a, const QString& b) { return a.toLower() < b.toLower(); }
+bool lessThan(const QString& a, const QString& b) {
+    return a.toLower() < b.toLower();
+}
 
 QStringList normalized(const QStringList& raw) {
     QStringList result;

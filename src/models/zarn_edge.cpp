@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include <iterator>
+
 namespace {
 constexpr const char* kContext = "edge";
 }
@@ -39,9 +41,16 @@ void ZarnEdge::toJson(JsonSink& sink) const {
 ZarnEdge ZarnEdge::fromJson(const rapidjson::Value& o) {
     if (!o.IsObject())
         throw JsonReadError(QStringLiteral("edge: must be an object"));
-    return ZarnEdge(json::requiredString(o, "id", kContext), json::requiredString(o, "fromNodeId", kContext),
-                    json::requiredString(o, "toNodeId", kContext), json::boolOr(o, "isReference", false, kContext),
-                    json::stringOr(o, "label", QString(), kContext),
-                    json::numberOr(o, "controlOffsetX", 0, kContext),
-                    json::numberOr(o, "controlOffsetY", 0, kContext));
+    static constexpr const char* kKeys[] = {"id",    "fromNodeId",     "toNodeId",      "isReference",
+                                            "label", "controlOffsetX", "controlOffsetY"};
+    json::KeySlots v(kKeys, int(std::size(kKeys)));
+    v.read(o);
+    QString id = json::requiredString(v[0], "id", kContext);
+    QString from = json::requiredString(v[1], "fromNodeId", kContext);
+    QString to = json::requiredString(v[2], "toNodeId", kContext);
+    return ZarnEdge(std::move(id), std::move(from), std::move(to),
+                    json::boolOr(v[3], "isReference", false, kContext),
+                    json::stringOr(v[4], "label", QString(), kContext),
+                    json::numberOr(v[5], "controlOffsetX", 0, kContext),
+                    json::numberOr(v[6], "controlOffsetY", 0, kContext));
 }

@@ -137,7 +137,8 @@ ZarnMap ZarnMap::fromJson(const rapidjson::Value& o) {
             try {
                 f.nodes.append(ZarnNode::fromJson(n));
             } catch (const JsonReadError& e) {
-                throw JsonReadError(QStringLiteral("map \"%1\": node %2: %3").arg(f.id).arg(index).arg(e.message()));
+                throw JsonReadError(
+                    QStringLiteral("map \"%1\": node %2: %3").arg(f.id).arg(index).arg(e.message()));
             }
             ++index;
         }
@@ -169,8 +170,9 @@ ZarnMap ZarnMap::fromJsonBytes(const QByteArray& jsonText) {
     rapidjson::Document document;
     document.Parse(jsonText.constData(), static_cast<size_t>(jsonText.size()));
     if (document.HasParseError())
-        throw JsonReadError(QStringLiteral("invalid JSON at offset %1: %2")
-                                .arg(document.GetErrorOffset())
-                                .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError()))));
+        throw JsonReadError(
+            QStringLiteral("invalid JSON at offset %1: %2")
+                .arg(document.GetErrorOffset())
+                .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError()))));
     return fromJson(document);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace {
 
@@ -25,7 +26,9 @@ void writeOptional(JsonSink& sink, const char* key, const std::optional<double>&
         sink.null();
 }
 
-bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 } // namespace
 
@@ -134,24 +137,31 @@ void ZarnNode::toJson(JsonSink& sink) const {
 ZarnNode ZarnNode::fromJson(const rapidjson::Value& o) {
     if (!o.IsObject())
         throw JsonReadError(QStringLiteral("node: must be an object"));
+    static constexpr const char* kKeys[] = {
+        "id",        "text",     "positionX",     "positionY",     "colorIndex", "isCollapsed",
+        "width",     "height",   "notes",         "link",          "imageData",  "imageMimeType",
+        "imageName", "parentId", "manualOffsetX", "manualOffsetY", "textStyles"};
+    json::KeySlots v(kKeys, int(std::size(kKeys)));
+    v.read(o);
     ZarnNodeFields f;
-    f.id = json::requiredString(o, "id", kContext);
-    f.text = json::stringOr(o, "text", QString(), kContext);
-    f.positionX = json::numberOr(o, "positionX", 0, kContext);
-    f.positionY = json::numberOr(o, "positionY", 0, kContext);
-    f.colorIndex = int(std::clamp<qint64>(json::integerOr(o, "colorIndex", 0, kContext), INT_MIN, INT_MAX));
-    f.isCollapsed = json::boolOr(o, "isCollapsed", false, kContext);
-    f.width = json::optionalNumber(o, "width", kContext);
-    f.height = json::optionalNumber(o, "height", kContext);
-    f.notes = json::optionalString(o, "notes", kContext);
-    f.link = json::optionalString(o, "link", kContext);
-    f.imageData = json::optionalUtf8(o, "imageData", kContext);
-    f.imageMimeType = json::optionalString(o, "imageMimeType", kContext);
-    f.imageName = json::optionalString(o, "imageName", kContext);
-    f.parentId = json::optionalString(o, "parentId", kContext);
-    f.manualOffsetX = json::numberOr(o, "manualOffsetX", 0, kContext);
-    f.manualOffsetY = json::numberOr(o, "manualOffsetY", 0, kContext);
-    if (const auto* styles = json::optionalArray(o, "textStyles", kContext)) {
+    f.id = json::requiredString(v[0], "id", kContext);
+    f.text = json::stringOr(v[1], "text", QString(), kContext);
+    f.positionX = json::numberOr(v[2], "positionX", 0, kContext);
+    f.positionY = json::numberOr(v[3], "positionY", 0, kContext);
+    f.colorIndex =
+        int(std::clamp<qint64>(json::integerOr(v[4], "colorIndex", 0, kContext), INT_MIN, INT_MAX));
+    f.isCollapsed = json::boolOr(v[5], "isCollapsed", false, kContext);
+    f.width = json::optionalNumber(v[6], "width", kContext);
+    f.height = json::optionalNumber(v[7], "height", kContext);
+    f.notes = json::optionalString(v[8], "notes", kContext);
+    f.link = json::optionalString(v[9], "link", kContext);
+    f.imageData = json::optionalUtf8(v[10], "imageData", kContext);
+    f.imageMimeType = json::optionalString(v[11], "imageMimeType", kContext);
+    f.imageName = json::optionalString(v[12], "imageName", kContext);
+    f.parentId = json::optionalString(v[13], "parentId", kContext);
+    f.manualOffsetX = json::numberOr(v[14], "manualOffsetX", 0, kContext);
+    f.manualOffsetY = json::numberOr(v[15], "manualOffsetY", 0, kContext);
+    if (const auto* styles = json::optionalArray(v[16], "textStyles", kContext)) {
         f.textStyles.reserve(styles->Size());
         for (const auto& s : styles->GetArray())
             if (s.IsObject())

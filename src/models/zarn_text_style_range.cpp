@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace {
 constexpr const char* kContext = "text style";
 
-int clampToInt(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }
+int clampToInt(qint64 v) {
+    return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
+}
 } // namespace
 
 void ZarnTextStyleRange::toJson(JsonSink& sink) const {
@@ -32,9 +35,14 @@ void ZarnTextStyleRange::toJson(JsonSink& sink) const {
 }
 
 ZarnTextStyleRange ZarnTextStyleRange::fromJson(const rapidjson::Value& o) {
-    return ZarnTextStyleRange(clampToInt(json::integerOr(o, "start", 0, kContext)),
-                              clampToInt(json::integerOr(o, "end", 0, kContext)),
-                              json::optionalNumber(o, "fontSize", kContext), json::boolOr(o, "bold", false, kContext),
-                              json::boolOr(o, "italic", false, kContext),
-                              json::boolOr(o, "underline", false, kContext));
+    static constexpr const char* kKeys[] = {"start", "end", "fontSize", "bold", "italic", "underline"};
+    json::KeySlots v(kKeys, int(std::size(kKeys)));
+    v.read(o);
+    const int start = clampToInt(json::integerOr(v[0], "start", 0, kContext));
+    const int end = clampToInt(json::integerOr(v[1], "end", 0, kContext));
+    const auto fontSize = json::optionalNumber(v[2], "fontSize", kContext);
+    const bool bold = json::boolOr(v[3], "bold", false, kContext);
+    const bool italic = json::boolOr(v[4], "italic", false, kContext);
+    return ZarnTextStyleRange(start, end, fontSize, bold, italic,
+                              json::boolOr(v[5], "underline", false, kContext));
 }

@@ -10,7 +10,8 @@ public:
     ZarnTextStyleRange() = default;
     ZarnTextStyleRange(int start, int end, std::optional<double> fontSize = std::nullopt, bool bold = false,
                        bool italic = false, bool underline = false)
-        : m_start(start), m_end(end), m_fontSize(fontSize), m_bold(bold), m_italic(italic), m_underline(underline) {}
+        : m_start(start), m_end(end), m_fontSize(fontSize), m_bold(bold), m_italic(italic),
+          m_underline(underline) {}
 
     int start() const { return m_start; }
     int end() const { return m_end; }

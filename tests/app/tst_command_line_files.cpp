@@ -279,22 +279,6 @@ private Q_SLOTS:
         QCOMPARE(ids, (QStringList{"a", "b"}));
     }
 
-    // Collapsed branches are left out, also when the file's parent links run in a circle.
-    void visibleNodesSkipCollapsedBranches() {
-        const ZarnMap map = MapBuilder()
-                                .root("r")
-                                .node({.id = "x", .isCollapsed = true, .parentId = "y"})
-                                .node({.id = "y", .parentId = "x"})
-                                .child("c", "r")
-                                .build();
-        QStringList ids;
-        for (const ZarnNode& node : map_display::visibleNodes(map))
-            ids.append(node.id());
-        // In a circle the collapsed node is its own descendant; what matters is that the walk ends.
-        QCOMPARE(ids, (QStringList{"r", "c"}));
-        QCOMPARE(map_display::visibleEdges(map).size(), 1);
-    }
-
     // The program itself: the commands that draw text start without a display.
     void realExecutable() {
         const QString program = QStringLiteral(ZARNMAP_BINARY_DIR "/zarnmap");
