@@ -244,23 +244,6 @@ int levelFor(qint64 indent) {
     return int(std::clamp<long long>(steps + 2, 2, 5));
 }
 
-// The bytes the dialog delivered, else those read from the chosen path; nullopt when there are neither.
-std::optional<QByteArray> openedBytes(const OpenedFile& file) {
-    if (file.bytes)
-        return file.bytes;
-    QFile in(file.path);
-    if (file.path.isEmpty() || !in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
-QString openedName(const OpenedFile& file) {
-    return file.name.isEmpty() ? QFileInfo(file.path).fileName() : file.name;
-}
-
 } // namespace
 
 QFuture<std::optional<ZarnMap>> DocxOutlineImportService::importOfficialOutline() {
@@ -268,10 +251,10 @@ QFuture<std::optional<ZarnMap>> DocxOutlineImportService::importOfficialOutline(
         .then(QtFuture::Launch::Async, [](const std::optional<OpenedFile>& file) -> std::optional<ZarnMap> {
             if (!file)
                 return std::nullopt;
-            const std::optional<QByteArray> bytes = openedBytes(*file);
+            const std::optional<QByteArray> bytes = tryReadOpenedFile(*file);
             if (!bytes)
                 throw OutlineFormatError(systemL10n().docxUnreadableFile());
-            return parseDocx(*bytes, fallbackTitleFor(openedName(*file)));
+            return parseDocx(*bytes, fallbackTitleFor(openedFileName(*file)));
         });
 }
 

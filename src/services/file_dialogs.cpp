@@ -24,6 +24,22 @@ QByteArray readOpenedFile(const OpenedFile& file) {
     return readWholeFile(file.path);
 }
 
+std::optional<QByteArray> tryReadOpenedFile(const OpenedFile& file) {
+    if (file.bytes)
+        return file.bytes;
+    QFile in(file.path);
+    if (file.path.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QString openedFileName(const OpenedFile& file) {
+    return file.name.isEmpty() ? QFileInfo(file.path).fileName() : file.name;
+}
+
 QFuture<std::optional<OpenedFile>>
 ScriptedFileDialogs::openFile(const QString& title, const QStringList& extensions, bool withBytes) {
     m_calls.append({.isSave = false, .title = title, .extensions = extensions, .withBytes = withBytes});

@@ -35,6 +35,10 @@ public:
 // The bytes of an opened file: those the dialog delivered, else read from its path (off the calling
 // thread). Throws LocalizedError when the file cannot be read.
 QByteArray readOpenedFile(const OpenedFile& file);
+// The same, with nullopt instead of an error, for callers that give their own message.
+std::optional<QByteArray> tryReadOpenedFile(const OpenedFile& file);
+// The file's name, taken from its path when the dialog gave none.
+QString openedFileName(const OpenedFile& file);
 // Reads a whole file; throws LocalizedError naming it when that fails.
 QByteArray readWholeFile(const QString& path);
 

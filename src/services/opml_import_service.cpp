@@ -108,23 +108,6 @@ QString documentTitle(const pugi::xml_document& document, const QString& fallbac
     return systemL10n().outlineImportedMapTitle();
 }
 
-// The bytes the dialog delivered, else those read from the chosen path; nullopt when there are neither.
-std::optional<QByteArray> openedBytes(const OpenedFile& file) {
-    if (file.bytes)
-        return file.bytes;
-    QFile in(file.path);
-    if (file.path.isEmpty() || !in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
-QString openedName(const OpenedFile& file) {
-    return file.name.isEmpty() ? QFileInfo(file.path).fileName() : file.name;
-}
-
 bool isSpaceOrTab(QChar c) {
     return c == u' ' || c == u'\t';
 }
@@ -136,10 +119,10 @@ QFuture<std::optional<ZarnMap>> OpmlImportService::importOpmlOutline() {
         .then(QtFuture::Launch::Async, [](const std::optional<OpenedFile>& file) -> std::optional<ZarnMap> {
             if (!file)
                 return std::nullopt;
-            const std::optional<QByteArray> bytes = openedBytes(*file);
+            const std::optional<QByteArray> bytes = tryReadOpenedFile(*file);
             if (!bytes)
                 throw OutlineFormatError(systemL10n().opmlUnreadableFile());
-            return parseOpml(*bytes, fallbackTitleFor(openedName(*file)));
+            return parseOpml(*bytes, fallbackTitleFor(openedFileName(*file)));
         });
 }
 
