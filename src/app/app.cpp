@@ -2,10 +2,13 @@
 
 #include "app/command_line.h"
 #include "l10n/app_localizations.h"
+#include "services/storage_service.h"
+#include "state/zarn_map_controller.h"
+#include "widgets/library_overview_widget.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QIcon>
 #include <QMainWindow>
 #include <QTextStream>
 #include <cstdio>
@@ -14,11 +17,17 @@
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZarnMap"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/zarnmap.png")));
+    // The store and the controller live as long as the window; the library loads without blocking it.
+    StorageService storage;
+    ZarnMapController controller(ZarnMapController::Services{.storage = &storage});
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("ZarnMap"));
-    window.setCentralWidget(new QLabel(QStringLiteral("ZarnMap")));
+    window.setCentralWidget(new LibraryOverviewWidget(controller));
     window.resize(1200, 800);
     window.show();
+    controller.loadMaps();
+    // The window only reads the library, so there is nothing to flush on the way out.
     return app.exec();
 }
 
