@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "models/iso_date.h"
 #include "services/export_import_service.h"
+#include "support/await_future.h"
 #include "support/map_builder.h"
 
 #include <QDir>
@@ -10,18 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-// Runs the event loop until the future is done (continuations that show dialogs are posted to it),
-// then gives its result or rethrows its failure.
-template <typename T> T await(QFuture<T> future) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!future.isFinished())
-        qFatal("future did not finish");
-    return future.result();
-}
 
 QByteArray randomBytes(qsizetype n, quint32 seed = 1) {
     QByteArray bytes(n, Qt::Uninitialized);

@@ -5,6 +5,7 @@
 #include "services/file_dialogs.h"
 #include "services/mind_map_print_export_service.h"
 #include "services/png_band_writer.h"
+#include "support/await_future.h"
 #include "support/map_builder.h"
 
 #include <QBuffer>
@@ -22,16 +23,6 @@ using Service = MindMapPrintExportService;
 
 MindMapExportInput inputOf(const ZarnMap& map, bool rightAngle = false) {
     return {map.edges(), map, map.nodes(), rightAngle};
-}
-
-template <typename T> T await(QFuture<T> future) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!future.isFinished())
-        qFatal("future did not finish");
-    return future.result();
 }
 
 QImage pngOf(const MindMapExportInput& input) {

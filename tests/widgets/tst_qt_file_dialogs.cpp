@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "support/await_future.h"
 #include "widgets/qt_file_dialogs.h"
 
 #include <QApplication>
@@ -14,16 +15,6 @@ QFileDialog* shownDialog() {
         if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
-}
-
-template <typename T> T await(QFuture<T> future) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!future.isFinished())
-        qFatal("future did not finish");
-    return future.result();
 }
 
 } // namespace
