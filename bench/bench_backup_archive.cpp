@@ -1,8 +1,8 @@
 // Backup of a picture-heavy library (about 100 MB): how long encodeMapsArchive takes compared with
 // libzip alone writing the same entries with the same methods, and with writing the archive's bytes
 // to disk. Prints both ratios and fails when one is over its bound.
-#include "services/export_import_service.h"
-#include "services/zip_archive.h"
+#include "services/formats/export_import_service.h"
+#include "services/formats/zip_archive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

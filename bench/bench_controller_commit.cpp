@@ -1,7 +1,7 @@
 // How a library edit scales with the size of the library: every rename copies the list, re-sorts it
 // by natural title order and notifies. Prints the cost per edit at two sizes and their ratio, which
 // should stay near the size ratio (10) times its logarithmic share, far below quadratic (100).
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 //    frames-a-second budget, with its ratio to one arrangeHierarchically of the same map;
 //  - the memory 100 undo steps of single-node edits hold beyond the map itself.
 // Prints the ratios it checks; exits non-zero when one is exceeded.
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "utils/layout_utils.h"
 

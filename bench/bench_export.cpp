@@ -2,7 +2,7 @@
 // must stay linear (at most 2.3 times). Each figure is the best of a few runs measured in this one
 // process; the text measurement cache is emptied before every run so measuring is counted too.
 #include "models/zarn_map.h"
-#include "services/mind_map_print_export_service.h"
+#include "services/exports/mind_map_print_export_service.h"
 #include "utils/text_measurer.h"
 
 #include <QBuffer>

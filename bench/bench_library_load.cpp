@@ -10,7 +10,7 @@
 // shared machine swamps the rest; the plain elapsed times and their ratio are printed beside it.
 #include "common/library_generator.h"
 #include "common/run_queue_delay.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

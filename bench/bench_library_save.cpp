@@ -8,8 +8,8 @@
 // shared machine swamps the rest; the plain elapsed times and their ratio are printed beside them.
 #include "common/library_generator.h"
 #include "common/run_queue_delay.h"
-#include "services/serial_worker.h"
-#include "services/storage_service.h"
+#include "services/store/serial_worker.h"
+#include "services/store/storage_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

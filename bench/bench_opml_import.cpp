@@ -2,7 +2,7 @@
 // 10,000 items (it must stay near linear: at most 2.3 x). Every run uses texts never measured before, as
 // a real import does, so the text measurement cache does not flatter the figures. Prints the ratio and
 // exits non-zero when it is over its bound.
-#include "services/opml_import_service.h"
+#include "services/formats/opml_import_service.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

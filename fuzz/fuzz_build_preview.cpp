@@ -1,8 +1,8 @@
 // Any document bytes give a preview or none; never a crash, hang or sanitizer report, and never more than
 // the preview limit allows. The first byte chooses the kind: a .docx file as given, an XML text wrapped
 // into a .docx, or a legacy .doc.
-#include "services/reference_document_preview_service.h"
-#include "services/zip_archive.h"
+#include "services/formats/reference_document_preview_service.h"
+#include "services/formats/zip_archive.h"
 
 #include <cstdint>
 #include <cstdlib>

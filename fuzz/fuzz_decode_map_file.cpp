@@ -1,6 +1,6 @@
 // Any bytes given to decodeMapFile either give a map or a localised error, never a crash; and a map
 // that was read writes out to a file that reads back.
-#include "services/export_import_service.h"
+#include "services/formats/export_import_service.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Any bytes given to decodeMapsArchive either give maps or a localised error, never a crash.
-#include "services/export_import_service.h"
+#include "services/formats/export_import_service.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // Any bytes given to parseDocx either give a map or a localised error; never a crash, hang or sanitizer
 // report. Inputs that do not start like a ZIP archive are wrapped into one as word/document.xml, so the
 // fuzzer reaches the paragraph rules and not only the archive reader.
-#include "services/docx_outline_import_service.h"
+#include "services/formats/docx_outline_import_service.h"
 #include "services/localized_error.h"
-#include "services/zip_archive.h"
+#include "services/formats/zip_archive.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "l10n/app_localizations.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/library_overview_widget.h"
 

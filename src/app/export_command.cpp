@@ -3,7 +3,7 @@
 #include "app/future_wait.h"
 #include "app/library_session.h"
 #include "l10n/app_localizations.h"
-#include "services/mind_map_print_export_service.h"
+#include "services/exports/mind_map_print_export_service.h"
 #include "state/zarn_map_controller.h"
 
 

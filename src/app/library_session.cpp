@@ -3,7 +3,7 @@
 #include "app/future_wait.h"
 #include "l10n/app_localizations.h"
 #include "services/localized_error.h"
-#include "services/storage_error.h"
+#include "services/store/storage_error.h"
 
 LibrarySession::LibrarySession(const QString& documentsFolder)
     : m_storage(documentsFolder), m_exportImport(m_dialogs), m_opml(m_dialogs), m_docx(m_dialogs),

@@ -2,10 +2,10 @@
 
 #include "app/command_context.h"
 #include "app/preset_file_dialogs.h"
-#include "services/docx_outline_import_service.h"
-#include "services/export_import_service.h"
-#include "services/opml_import_service.h"
-#include "services/storage_service.h"
+#include "services/formats/docx_outline_import_service.h"
+#include "services/formats/export_import_service.h"
+#include "services/formats/opml_import_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 
 #include <QString>

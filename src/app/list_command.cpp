@@ -3,7 +3,7 @@
 #include "app/future_wait.h"
 #include "l10n/app_localizations.h"
 #include "models/iso_date.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/map_sort_option.h"
 
 #include <QRegularExpression>

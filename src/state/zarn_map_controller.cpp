@@ -2,7 +2,7 @@
 #include "state/zarn_map_controller.h"
 
 #include "models/iso_date.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 
 #include <QTimer>
 

@@ -2,6 +2,7 @@
 
 #include "models/zarn_map.h"
 #include "models/zarn_text_style_range.h"
+#include "state/controller_change.h"
 #include "state/map_sort_option.h"
 #include "state/maps_archive_import_mode.h"
 
@@ -98,6 +99,9 @@ public:
 
     // True while an autosave is waiting for its timer.
     bool hasPendingAutoSave() const;
+
+    // What the last `changed()` was about; valid inside its slots and until the next one.
+    const ControllerChange& lastChange() const { return m_lastChange; }
 
     // --- Library -------------------------------------------------------------------------------
 
@@ -328,4 +332,5 @@ private:
     QSet<QString> m_mapsMovedDuringDrag;
 
     QTimer* m_autoSaveTimer = nullptr;
+    ControllerChange m_lastChange;
 };

@@ -1,10 +1,10 @@
 // Imports and exports: the services read and write the files, the controller places the results
 // in the library, adjusts the selection and saves. Nothing changes before a service has answered,
 // so a failed or cancelled import leaves the library as it was.
-#include "services/docx_outline_import_service.h"
-#include "services/export_import_service.h"
-#include "services/opml_import_service.h"
-#include "services/storage_service.h"
+#include "services/formats/docx_outline_import_service.h"
+#include "services/formats/export_import_service.h"
+#include "services/formats/opml_import_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "state/zarn_map_tag_catalog.h"
 

@@ -1,7 +1,7 @@
 // The library: loading, creating, opening, renaming and the trash.
 #include "l10n/app_localizations.h"
 #include "models/ids.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 
 #include <QPointer>

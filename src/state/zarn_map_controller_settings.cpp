@@ -1,5 +1,5 @@
 // The library order and the behaviour settings, each written to the preferences as it changes.
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 
 QFuture<void> ZarnMapController::setSortOption(MapSortOption option) {

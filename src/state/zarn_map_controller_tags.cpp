@@ -1,6 +1,6 @@
 // The global tag catalogue and the tags of each map.
 #include "models/tags.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "state/zarn_map_tag_catalog.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/mind_map_printing.h"
 
 #include "l10n/app_localizations.h"
-#include "services/export_error.h"
+#include "services/exports/export_error.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

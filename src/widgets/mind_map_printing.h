@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/mind_map_print_export_service.h"
+#include "services/exports/mind_map_print_export_service.h"
 
 #include <QFuture>
 

@@ -1,8 +1,8 @@
 #include "app/command_line.h"
 #include "app/export_command.h"
 #include "l10n/app_localizations.h"
-#include "services/export_import_service.h"
-#include "services/storage_service.h"
+#include "services/formats/export_import_service.h"
+#include "services/store/storage_service.h"
 #include "support/map_builder.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/zarn_map.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 
 #include <QFile>

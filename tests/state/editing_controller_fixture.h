@@ -2,7 +2,7 @@
 
 // A controller over a temporary library holding one open map, for the editing tests.
 #include "services/file_dialogs.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,346 @@
+#include "services/store/storage_service.h"
+
+#include "models/rapid_json_sink.h"
+#include "models/tags.h"
+#include "services/store/library_reader.h"
+#include "services/store/library_writer.h"
+#include "services/store/safe_file_writer.h"
+#include "services/store/serial_worker.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QPromise>
+#include <QStandardPaths>
+#include <filesystem>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSortOptionKey = "homeSortOption";
+constexpr const char* kAutoOpenNodeLinksKey = "autoOpenNodeLinks";
+constexpr const char* kAutoArrangeNodesKey = "autoArrangeNodes";
+constexpr const char* kPreventNodeOverlapKey = "preventNodeOverlap";
+constexpr const char* kRightAngleEdgesKey = "rightAngleEdges";
+constexpr const char* kShowCanvasGridKey = "showCanvasGrid";
+constexpr const char* kUseSystemThemeInStageKey = "useSystemThemeInStage";
+constexpr const char* kTagCatalogKey = "tagCatalog";
+
+// Deeper preference files are treated as unreadable: writing one back would recurse that deep.
+constexpr int kMaxPrefsDepth = 200;
+
+bool nestedDeeperThan(const rapidjson::Value& root, int limit) {
+    std::vector<std::pair<const rapidjson::Value*, int>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit)
+            return true;
+        if (value->IsArray())
+            for (const auto& element : value->GetArray())
+                pending.push_back({&element, depth + 1});
+        else if (value->IsObject())
+            for (const auto& member : value->GetObject())
+                pending.push_back({&member.value, depth + 1});
+    }
+    return false;
+}
+
+void ensureFolder(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        throw StorageError(folder, QStringLiteral("the folder cannot be created"));
+}
+
+// Whether a library file starts and ends as an array (or is blank): a cheap test that catches the
+// usual damage, a file cut short, without reading it all.
+bool looksWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kEdge = 4096;
+    const QByteArray head = file.read(kEdge).trimmed();
+    if (file.size() <= kEdge && head.isEmpty())
+        return true;
+    if (!file.seek(std::max<qint64>(0, file.size() - kEdge)))
+        return false;
+    const QByteArray tail = file.read(kEdge).trimmed();
+    const QByteArray start = head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head;
+    return start.startsWith('[') && tail.endsWith(']');
+}
+
+// Keeps the current library file as the backup. A second name for the same file costs nothing,
+// and the library file itself is only ever replaced, never rewritten in place, so the backup keeps
+// the old content. Where names cannot be shared, the bytes are copied.
+void backUp(const QString& storage, const QString& backup) {
+    const std::filesystem::path from(storage.toStdU16String());
+    const std::filesystem::path to(backup.toStdU16String());
+    std::error_code error;
+    std::filesystem::remove(to, error);
+    error.clear();
+    std::filesystem::create_hard_link(from, to, error);
+    if (!error)
+        return;
+    error.clear();
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        throw StorageError(backup, QString::fromStdString(error.message()));
+}
+
+// Any problem gives an empty object: preferences always load.
+rapidjson::Document loadPrefs(const QString& path) {
+    rapidjson::Document empty;
+    empty.SetObject();
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return empty;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError || text.trimmed().isEmpty())
+        return empty;
+    rapidjson::Document prefs;
+    prefs.Parse<rapidjson::kParseIterativeFlag>(text.constData(), size_t(text.size()));
+    if (prefs.HasParseError() || !prefs.IsObject() || nestedDeeperThan(prefs, kMaxPrefsDepth))
+        return empty;
+    return prefs;
+}
+
+void savePrefs(const QString& folder, const QString& path, const rapidjson::Document& prefs) {
+    ensureFolder(folder);
+    SafeFileWriter().write(path, [&](JsonFileStream& out) {
+        rapidjson::PrettyWriter<JsonFileStream> writer(out);
+        configurePretty(writer);
+        prefs.Accept(writer);
+        out.Flush();
+    });
+}
+
+// Sets one key in place, keeping every other key and the order they were read in.
+void setKey(rapidjson::Document& prefs, const char* key, rapidjson::Value value) {
+    auto& allocator = prefs.GetAllocator();
+    const auto found = prefs.FindMember(key);
+    if (found != prefs.MemberEnd())
+        found->value = std::move(value);
+    else
+        prefs.AddMember(rapidjson::Value(key, allocator), std::move(value), allocator);
+}
+
+const rapidjson::Value* findKey(const rapidjson::Document& prefs, const char* key) {
+    const auto found = prefs.FindMember(key);
+    return found == prefs.MemberEnd() ? nullptr : &found->value;
+}
+
+QStringList normalizedCatalog(const rapidjson::Value* value) {
+    QStringList raw;
+    if (value && value->IsArray())
+        for (const auto& element : value->GetArray())
+            if (element.IsString())
+                raw.append(json::toQString(element));
+    return tags::normalized(raw);
+}
+
+} // namespace
+
+struct StorageService::Private {
+    struct PendingSave {
+        QList<ZarnMap> maps;
+        QList<QByteArray> unreadableMaps;
+        std::vector<QPromise<void>> promises;
+    };
+
+    QString folder;
+    QMutex pendingMutex;
+    std::unique_ptr<PendingSave> pendingSave; // asked for, not started yet
+    // Declared last so they finish their queued work before anything above goes.
+    SerialWorker libraryWorker{true}; // library loads and saves
+    SerialWorker prefsWorker;         // preference reads and writes
+
+    QString file(const char* name) const { return QDir(folder).filePath(QString::fromLatin1(name)); }
+
+    LibraryLoadResult loadLibrary() const {
+        for (const char* name : {"zarn_maps.json", "zarn_maps.json.tmp", "zarn_maps.backup.json"})
+            if (auto library = LibraryReader::readFile(file(name)))
+                return std::move(*library);
+        return {};
+    }
+
+    void saveLibrary(const QList<ZarnMap>& maps, const QList<QByteArray>& unreadableMaps) const {
+        ensureFolder(folder);
+        const QString storage = file("zarn_maps.json");
+        const QString backup = file("zarn_maps.backup.json");
+        // A damaged library file (the load then fell back to another source) must not take the
+        // place of a good backup: the save that follows could fail and leave no whole copy.
+        if (QFile::exists(storage) && looksWhole(storage))
+            backUp(storage, backup);
+        SafeFileWriter().write(storage,
+                               [&](JsonFileStream& out) { LibraryWriter::write(out, maps, unreadableMaps); });
+    }
+
+    void runPendingSave() {
+        std::unique_ptr<PendingSave> save;
+        {
+            QMutexLocker lock(&pendingMutex);
+            save = std::move(pendingSave);
+        }
+        if (!save)
+            return;
+        std::exception_ptr failure;
+        try {
+            saveLibrary(save->maps, save->unreadableMaps);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (QPromise<void>& promise : save->promises) {
+            if (failure)
+                promise.setException(failure);
+            promise.finish();
+        }
+    }
+
+    template <class Function> auto onPrefs(Function function) { return prefsWorker.run(std::move(function)); }
+
+    QFuture<bool> loadFlag(const char* key, bool fallback) {
+        return onPrefs([path = file("zarn_map_prefs.json"), key, fallback] {
+            const rapidjson::Document prefs = loadPrefs(path);
+            const rapidjson::Value* value = findKey(prefs, key);
+            return value && value->IsBool() ? value->GetBool() : fallback;
+        });
+    }
+
+    QFuture<void> saveKey(const char* key,
+                          std::function<rapidjson::Value(rapidjson::Document::AllocatorType&)> make) {
+        return onPrefs([folder = folder, path = file("zarn_map_prefs.json"), key, make = std::move(make)] {
+            rapidjson::Document prefs = loadPrefs(path);
+            setKey(prefs, key, make(prefs.GetAllocator()));
+            savePrefs(folder, path, prefs);
+        });
+    }
+
+    QFuture<void> saveFlag(const char* key, bool value) {
+        return saveKey(key, [value](auto&) { return rapidjson::Value(value); });
+    }
+};
+
+StorageService::StorageService(QString documentsFolder) : d(std::make_unique<Private>()) {
+    d->folder = documentsFolder.isEmpty()
+                    ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                    : std::move(documentsFolder);
+}
+
+StorageService::~StorageService() = default;
+
+const QString& StorageService::documentsFolder() const {
+    return d->folder;
+}
+
+QString StorageService::storageFile() const {
+    return d->file("zarn_maps.json");
+}
+QString StorageService::tempStorageFile() const {
+    return d->file("zarn_maps.json.tmp");
+}
+QString StorageService::backupFile() const {
+    return d->file("zarn_maps.backup.json");
+}
+QString StorageService::prefsFile() const {
+    return d->file("zarn_map_prefs.json");
+}
+
+QFuture<LibraryLoadResult> StorageService::loadAllMaps() {
+    return d->libraryWorker.run([this] { return d->loadLibrary(); });
+}
+
+QFuture<void> StorageService::saveAllMaps(const QList<ZarnMap>& maps,
+                                          const QList<QByteArray>& unreadableMaps) {
+    QPromise<void> promise;
+    QFuture<void> future = promise.future();
+    promise.start();
+    QMutexLocker lock(&d->pendingMutex);
+    if (d->pendingSave) {
+        // The waiting save has not started: this one writes everything it would have, and more.
+        d->pendingSave->maps = maps;
+        d->pendingSave->unreadableMaps = unreadableMaps;
+        d->pendingSave->promises.push_back(std::move(promise));
+        return future;
+    }
+    d->pendingSave = std::make_unique<Private::PendingSave>();
+    d->pendingSave->maps = maps;
+    d->pendingSave->unreadableMaps = unreadableMaps;
+    d->pendingSave->promises.push_back(std::move(promise));
+    lock.unlock();
+    d->libraryWorker.post([this] { d->runPendingSave(); });
+    return future;
+}
+
+QFuture<QStringList> StorageService::loadTagCatalog() {
+    return d->onPrefs([path = prefsFile()] {
+        const rapidjson::Document prefs = loadPrefs(path);
+        return normalizedCatalog(findKey(prefs, kTagCatalogKey));
+    });
+}
+
+QFuture<void> StorageService::saveTagCatalog(const QStringList& tagList) {
+    return d->saveKey(kTagCatalogKey, [normalized = tags::normalized(tagList)](auto& allocator) {
+        rapidjson::Value array(rapidjson::kArrayType);
+        array.Reserve(rapidjson::SizeType(normalized.size()), allocator);
+        for (const QString& tag : normalized) {
+            const QByteArray utf8 = tag.toUtf8();
+            array.PushBack(rapidjson::Value(utf8.constData(), rapidjson::SizeType(utf8.size()), allocator),
+                           allocator);
+        }
+        return array;
+    });
+}
+
+QFuture<std::optional<QString>> StorageService::loadSortPreference() {
+    return d->onPrefs([path = prefsFile()]() -> std::optional<QString> {
+        const rapidjson::Document prefs = loadPrefs(path);
+        const rapidjson::Value* value = findKey(prefs, kSortOptionKey);
+        if (value && value->IsString())
+            return json::toQString(*value);
+        return std::nullopt;
+    });
+}
+
+QFuture<void> StorageService::saveSortPreference(const QString& value) {
+    return d->saveKey(kSortOptionKey, [utf8 = value.toUtf8()](auto& allocator) {
+        return rapidjson::Value(utf8.constData(), rapidjson::SizeType(utf8.size()), allocator);
+    });
+}
+
+QFuture<bool> StorageService::loadAutoOpenNodeLinks() {
+    return d->loadFlag(kAutoOpenNodeLinksKey, false);
+}
+QFuture<bool> StorageService::loadAutoArrangeNodes() {
+    return d->loadFlag(kAutoArrangeNodesKey, true);
+}
+QFuture<bool> StorageService::loadPreventNodeOverlap() {
+    return d->loadFlag(kPreventNodeOverlapKey, true);
+}
+QFuture<bool> StorageService::loadRightAngleEdges() {
+    return d->loadFlag(kRightAngleEdgesKey, false);
+}
+QFuture<bool> StorageService::loadShowCanvasGrid() {
+    return d->loadFlag(kShowCanvasGridKey, false);
+}
+QFuture<bool> StorageService::loadUseSystemThemeInStage() {
+    return d->loadFlag(kUseSystemThemeInStageKey, false);
+}
+
+QFuture<void> StorageService::saveAutoOpenNodeLinks(bool value) {
+    return d->saveFlag(kAutoOpenNodeLinksKey, value);
+}
+QFuture<void> StorageService::saveAutoArrangeNodes(bool value) {
+    return d->saveFlag(kAutoArrangeNodesKey, value);
+}
+QFuture<void> StorageService::savePreventNodeOverlap(bool value) {
+    return d->saveFlag(kPreventNodeOverlapKey, value);
+}
+QFuture<void> StorageService::saveRightAngleEdges(bool value) {
+    return d->saveFlag(kRightAngleEdgesKey, value);
+}
+QFuture<void> StorageService::saveShowCanvasGrid(bool value) {
+    return d->saveFlag(kShowCanvasGridKey, value);
+}
+QFuture<void> StorageService::saveUseSystemThemeInStage(bool value) {
+    return d->saveFlag(kUseSystemThemeInStageKey, value);
+}
