@@ -1,6 +1,7 @@
 // Construction, derived state, the commit step and the saving policy.
 #include "state/zarn_map_controller.h"
 
+#include "l10n/app_localizations.h"
 #include "models/iso_date.h"
 #include "services/store/storage_service.h"
 
@@ -59,10 +60,15 @@ void ZarnMapController::replaceSelectedMap(const ZarnMap& map, MapCommitOptions 
         recordUndoSnapshot(m_library[index]);
     const ZarnMap committed = map.copyWith({.updatedAt = now()});
     m_library[index] = committed;
-    resortEntry(index);
-    ensureSelectedNodeExists(committed);
-    ensureSelectedReferenceDocumentExists(committed);
-    notify();
+    if (options.resort)
+        resortEntry(index);
+    // Tagging or renaming another map from the library must leave the open map's selection alone.
+    if (m_selectedMapId == committed.id()) {
+        ensureSelectedNodeExists(committed);
+        ensureSelectedReferenceDocumentExists(committed);
+    }
+    if (options.notify)
+        notify();
     if (options.autosave)
         scheduleAutoSave();
 }
@@ -129,8 +135,7 @@ void ZarnMapController::scheduleAutoSave() {
         // Precise, so a burst of edits is saved 650 ms after the last one, not a few percent sooner.
         m_autoSaveTimer->setTimerType(Qt::PreciseTimer);
         m_autoSaveTimer->setInterval(kAutoSaveDelayMs);
-        // Nobody waits for an autosave and its errors are not reported: the next save writes
-        // everything again.
+        // Nobody waits for an autosave; a failure reaches the user through saveFailed().
         connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { saveLibrary(); });
     }
     m_autoSaveTimer->start();
@@ -149,7 +154,27 @@ QFuture<void> ZarnMapController::saveLibrary() {
     }
     Q_EMIT savingLibrary();
     // The list is an implicitly shared snapshot: later edits do not touch what the store writes.
-    return m_services.storage->saveAllMaps(m_library, m_unreadableMaps);
+    QFuture<void> save = m_services.storage->saveAllMaps(m_library, m_unreadableMaps);
+    const quint64 generation = ++m_saveGeneration;
+    save.then(this, [this, generation](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const StorageError& error) {
+            reportSaveFailure(generation, error.reason());
+        } catch (const std::exception& error) {
+            reportSaveFailure(generation, QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            reportSaveFailure(generation, QString());
+        }
+    });
+    return save;
+}
+
+void ZarnMapController::reportSaveFailure(quint64 generation, const QString& reason) {
+    // A newer write is on its way and tries again; only its outcome matters.
+    if (generation != m_saveGeneration)
+        return;
+    Q_EMIT saveFailed(systemL10n().librarySaveFailed(reason.isEmpty() ? QStringLiteral("?") : reason));
 }
 
 QFuture<void> ZarnMapController::saveSelectedMap() {
@@ -171,4 +196,5 @@ void ZarnMapController::dispose() {
     cancelAutoSave();
     disconnect(this, &ZarnMapController::changed, nullptr, nullptr);
     disconnect(this, &ZarnMapController::savingLibrary, nullptr, nullptr);
+    disconnect(this, &ZarnMapController::saveFailed, nullptr, nullptr);
 }

@@ -29,6 +29,8 @@ class StorageService;
 struct MapCommitOptions {
     bool autosave = true;      // restart the autosave timer
     bool recordHistory = true; // keep the replaced value as an undo step
+    bool resort = true;        // put the map back in library order (a drag does it once, at its end)
+    bool notify = true;        // emit changed(); off when the caller notifies once for several steps
 };
 
 // The one application-wide state object: the library, the selection, the settings and the saving
@@ -255,6 +257,9 @@ Q_SIGNALS:
     void changed();
     // The library was just handed to the store to be written (for a saving indicator).
     void savingLibrary();
+    // A library write failed; `message` is localised and meant for a transient notice. The maps
+    // stay in memory and the next change or flush writes them again.
+    void saveFailed(const QString& message);
 
 private:
     friend struct ZarnMapControllerTestAccess;
@@ -268,6 +273,7 @@ private:
     void cancelAutoSave();
     // Writes the whole library now; the future fails with the store's error.
     QFuture<void> saveLibrary();
+    void reportSaveFailure(quint64 generation, const QString& reason);
     void sortMaps();
     // Puts the library entry at `index`, the only one that changed, back in order.
     void resortEntry(qsizetype index);
@@ -332,5 +338,8 @@ private:
     QSet<QString> m_mapsMovedDuringDrag;
 
     QTimer* m_autoSaveTimer = nullptr;
+    // Counts library writes asked for; only the latest one's failure is reported, since a later
+    // write replaces or retries the earlier ones.
+    quint64 m_saveGeneration = 0;
     ControllerChange m_lastChange;
 };
