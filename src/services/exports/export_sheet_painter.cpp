@@ -1,8 +1,8 @@
 #include "services/exports/export_sheet_painter.h"
 
 #include "services/exports/export_pictures.h"
-#include "services/exports/export_style.h"
-#include "services/exports/export_text.h"
+#include "painting/sheet_style.h"
+#include "painting/sheet_text.h"
 #include "services/exports/svg_export.h"
 #include "utils/node_layout.h"
 #include "utils/text_measurer.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace ExportStyle;
+using namespace SheetStyle;
 
 QFont exportFont(double pixelSize, bool bold) {
     NodeLayout::ensureFontsLoaded();
@@ -36,10 +36,10 @@ QString singleLine(const QString& text, const QFontMetricsF& metrics, double wid
         if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
     }
-    const ExportText::Fits fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= width; };
+    const SheetText::Fits fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= width; };
     if (fits(line))
         return line;
-    return ExportText::withEllipsis({line}, fits).constFirst();
+    return SheetText::withEllipsis({line}, fits).constFirst();
 }
 
 // Baseline of a line whose box (height `boxHeight`) starts at `top`, glyphs centred in it.
@@ -263,11 +263,11 @@ void ExportSheetPainter::paintNodeText(QPainter& painter, const QString& text, c
     if (text.isEmpty())
         return;
     const NodeTextStyle style = NodeLayout::layoutTextStyle();
-    const ExportText::Measure measure = [style](const QString& s) {
+    const SheetText::Measure measure = [style](const QString& s) {
         return TextMeasurer::naturalWidth(s, style, 1, Qt::LeftToRight);
     };
     const QStringList lines =
-        ExportText::wrap(text, area.height(), ExportText::fitsWithin(measure, area.width()));
+        SheetText::wrap(text, area.height(), SheetText::fitsWithin(measure, area.width()));
     const QFontMetricsF metrics(m_nodeFont);
     const double top = area.top() + std::max((area.height() - lines.size() * kLineHeight) / 2, 0.0);
     painter.setFont(m_nodeFont);
