@@ -168,13 +168,6 @@ QString edgesFragment(const QList<Edge>& edges) {
     return out;
 }
 
-QString edgeLayerDocument(double width, double height, const QString& edgesFragment) {
-    return QStringLiteral("<svg") + attribute("xmlns", QStringLiteral("http://www.w3.org/2000/svg")) +
-           attribute("width", number(width)) + attribute("height", number(height)) +
-           attribute("viewBox", QStringLiteral("0 0 ") + number(width) + QLatin1Char(' ') + number(height)) +
-           QStringLiteral(">\n  ") + edgesFragment + QStringLiteral("\n</svg>\n");
-}
-
 QString nodeFragment(const ZarnNode& node, const QRectF& box, const SheetText::Measure& measure) {
     const bool hasImage = node.hasImage();
     const SheetStyle::NodeGeometry geometry = SheetStyle::nodeGeometry(box, hasImage);

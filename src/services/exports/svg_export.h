@@ -40,9 +40,6 @@ QString hex(const QColor& color);
 // The edges, the arrow marker defined once before the first reference arrow.
 QString edgesFragment(const QList<Edge>& edges);
 
-// The `svg` element holding only the edges, `width` × `height` (the PDF's edge layer).
-QString edgeLayerDocument(double width, double height, const QString& edgesFragment);
-
 // One node whose box starts at `box.topLeft()` inside the translated group.
 QString nodeFragment(const ZarnNode& node, const QRectF& box, const SheetText::Measure& measure);
 
