@@ -31,8 +31,8 @@ private Q_SLOTS:
     void contentBoundsAndSceneGrowth() {
         const ZarnMap map = MapBuilder().root("r", "R", 0, 0).child("far", "r", "F", 200000, 50).build();
         const G::Sizes sizes{{"far", QSizeF(300, 100)}};
-        QCOMPARE(G::contentBounds(map.nodes(), sizes, nullptr, false), QRectF(0, 0, 200300, 100));
-        QCOMPARE(G::contentBounds(map.nodes(), sizes), QRectF(-180, -160, 200660, 420));
+        QCOMPARE(G::contentBounds(map.nodes(), sizes, nullptr, false), QRectF(0, 0, 200300, 150));
+        QCOMPARE(G::contentBounds(map.nodes(), sizes), QRectF(-180, -160, 200660, 470));
         const QRectF scene = G::sceneRect(map.nodes(), sizes);
         QCOMPARE(scene.left(), -100000.0);
         QCOMPARE(scene.right(), 200300 + 180 + 2400.0);

@@ -240,6 +240,8 @@ private Q_SLOTS:
 
     void editRequestOpensTheEditorOnce() {
         CanvasFixture f;
+        // The host here keeps its own request counter, as the editor screen does.
+        QObject::disconnect(&f.controller(), nullptr, &f.canvas, nullptr);
         CanvasInputs inputs = canvasInputsFrom(f.controller());
         inputs.editRequestNodeId = QString("f");
         inputs.editRequestSignal = 1;
