@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "models/iso_date.h"
 #include "services/store/storage_service.h"
+#include "state/change_diff.h"
 
 #include <QTimer>
 
@@ -120,6 +121,79 @@ void ZarnMapController::closeIfOpen(const QSet<QString>& mapIds) {
         m_selectedMapId.reset();
         m_selectedNodeId.reset();
     }
+}
+
+// --- Notifying ----------------------------------------------------------------------------------
+
+ZarnMapController::ViewState ZarnMapController::viewState() const {
+    return {.library = m_library,
+            .tagCatalog = m_tagCatalog,
+            .mapId = m_selectedMapId,
+            .nodeId = m_selectedNodeId,
+            .documentId = m_selectedReferenceDocumentId,
+            .isLoading = m_isLoading,
+            .showOutline = m_showOutline,
+            .showReferenceDocuments = m_showReferenceDocuments,
+            .sortOption = m_sortOption,
+            .preferences = {m_autoOpenNodeLinks, m_autoArrangeNodes, m_preventNodeOverlap, m_rightAngleEdges,
+                            m_showCanvasGrid, m_useSystemThemeInStage}};
+}
+
+namespace {
+
+const ZarnMap* openMapIn(const QList<ZarnMap>& library, const std::optional<QString>& mapId) {
+    if (!mapId)
+        return nullptr;
+    for (const ZarnMap& map : library) {
+        if (map.id() == *mapId)
+            return map.isTrashed() ? nullptr : &map;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ControllerChange ZarnMapController::describeChange(const ViewState& before, const ViewState& after,
+                                                   bool everything) const {
+    ControllerChange change;
+    change.everything = false;
+    change.previousSelectedNodeId = before.nodeId;
+    change.selectedNodeId = after.nodeId;
+    change_diff::diffLibrary(before.library, after.library, change);
+    change.settingsChanged = before.sortOption != after.sortOption ||
+                             before.preferences != after.preferences || before.tagCatalog != after.tagCatalog;
+
+    const bool openMapTouched =
+        after.mapId && (change.mapsChanged.contains(*after.mapId) ||
+                        change.mapsAdded.contains(*after.mapId) || change.mapsRemoved.contains(*after.mapId));
+    const ZarnMap* open = openMapIn(after.library, after.mapId);
+    const ZarnMap* wasOpen = openMapTouched ? openMapIn(before.library, before.mapId) : open;
+    if (open)
+        change.mapId = open->id();
+    // Another map on the canvas, or none: there is nothing to compare it with.
+    if (everything || before.isLoading != after.isLoading || before.mapId != after.mapId ||
+        (open == nullptr) != (wasOpen == nullptr)) {
+        change.everything = true;
+        return change;
+    }
+    if (open && openMapTouched && !change_diff::diffMap(*wasOpen, *open, change))
+        change.everything = true;
+
+    const bool contentChanged = !change.mapsAdded.isEmpty() || !change.mapsChanged.isEmpty() ||
+                                !change.mapsRemoved.isEmpty() || change.libraryOrderChanged ||
+                                change.settingsChanged;
+    change.selectionOnly =
+        !contentChanged && (before.nodeId != after.nodeId || before.documentId != after.documentId ||
+                            before.showOutline != after.showOutline ||
+                            before.showReferenceDocuments != after.showReferenceDocuments);
+    return change;
+}
+
+void ZarnMapController::notify(bool everything) {
+    ViewState state = viewState();
+    m_lastChange = describeChange(m_notified, state, everything);
+    m_notified = std::move(state);
+    Q_EMIT changed();
 }
 
 // --- Saving --------------------------------------------------------------------------------------

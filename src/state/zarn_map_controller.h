@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -291,7 +292,9 @@ private:
     // Writes the catalogue and the library together; fails when either write fails.
     QFuture<void> saveCatalogAndLibrary(bool library);
     QDateTime now() const { return m_services.clock(); }
-    void notify() { Q_EMIT changed(); }
+    // Describes the change since the last notification in `lastChange()` and emits changed().
+    // `everything` when views must rebuild whatever the comparison finds (a load finished).
+    void notify(bool everything = false);
     // Node editing: the map passed through the tree arrangement when it is on.
     ZarnMap autoArranged(const ZarnMap& map) const;
     void commitArranged(const ZarnMap& map);
@@ -336,6 +339,24 @@ private:
     QHash<QString, QList<ZarnMap>> m_redoHistory;
     QHash<QString, ZarnMap> m_moveStartSnapshots;
     QSet<QString> m_mapsMovedDuringDrag;
+
+    // What views were last told about; the next notification is described against it. The list is
+    // an implicitly shared copy, so keeping it costs nothing until the library changes.
+    struct ViewState {
+        QList<ZarnMap> library;
+        QStringList tagCatalog;
+        std::optional<QString> mapId;
+        std::optional<QString> nodeId;
+        std::optional<QString> documentId;
+        bool isLoading = true;
+        bool showOutline = false;
+        bool showReferenceDocuments = false;
+        MapSortOption sortOption = MapSortOption::updatedAtDesc;
+        std::array<bool, 6> preferences{};
+    };
+    ViewState viewState() const;
+    ControllerChange describeChange(const ViewState& before, const ViewState& after, bool everything) const;
+    ViewState m_notified;
 
     QTimer* m_autoSaveTimer = nullptr;
     // Counts library writes asked for; only the latest one's failure is reported, since a later
