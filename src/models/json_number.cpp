@@ -74,6 +74,13 @@ int formatReal(double value, char* out) {
         std::memcpy(out, "0.0", 3);
         return int(out + 3 - start);
     }
+    // Whole numbers, most positions and sizes: their digits are exact below 2^53 and the shortest
+    // form, so the general path is not needed.
+    if (value < 1e15 && value == std::trunc(value)) {
+        out = std::to_chars(out, out + 16, static_cast<long long>(value)).ptr;
+        std::memcpy(out, ".0", 2);
+        return int(out + 2 - start);
+    }
     // Shortest scientific form: "d.ddde+XX".
     char scientific[32];
     const std::to_chars_result r =

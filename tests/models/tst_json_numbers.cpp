@@ -76,6 +76,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("integral") << 5.0 << QByteArray("5.0");
+        QTest::newRow("whole, fifteen digits") << -123456789012345.0 << QByteArray("-123456789012345.0");
+        QTest::newRow("whole, sixteen digits") << 1234567890123456.0 << QByteArray("1234567890123456.0");
         QTest::newRow("negative zero") << -0.0 << QByteArray("-0.0");
         QTest::newRow("zero") << 0.0 << QByteArray("0.0");
         QTest::newRow("shortest") << 0.1 << QByteArray("0.1");
