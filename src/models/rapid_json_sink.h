@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/json_io.h"
+#include "models/json_number.h"
 
 #include <cmath>
 #include <rapidjson/prettywriter.h>
@@ -21,10 +22,12 @@ public:
     }
     void integer(qint64 value) override { m_writer.Int64(value); }
     void real(double value) override {
-        if (std::isfinite(value))
-            m_writer.Double(value);
-        else
+        if (std::isfinite(value)) {
+            char text[json_number::kMaxRealLength];
+            m_writer.RawValue(text, size_t(json_number::formatReal(value, text)), rapidjson::kNumberType);
+        } else {
             m_writer.Null();
+        }
     }
     void boolean(bool value) override { m_writer.Bool(value); }
     void null() override { m_writer.Null(); }

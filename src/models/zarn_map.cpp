@@ -1,5 +1,6 @@
 #include "models/zarn_map.h"
 
+#include "models/exact_json.h"
 #include "models/iso_date.h"
 #include "models/tags.h"
 
@@ -168,11 +169,11 @@ ZarnMap ZarnMap::fromJson(const rapidjson::Value& o) {
 
 ZarnMap ZarnMap::fromJsonBytes(const QByteArray& jsonText) {
     rapidjson::Document document;
-    document.Parse(jsonText.constData(), static_cast<size_t>(jsonText.size()));
-    if (document.HasParseError())
-        throw JsonReadError(
-            QStringLiteral("invalid JSON at offset %1: %2")
-                .arg(document.GetErrorOffset())
-                .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError()))));
+    const rapidjson::ParseResult parsed = json::parseExact<rapidjson::kParseDefaultFlags>(
+        document, jsonText.constData(), static_cast<size_t>(jsonText.size()));
+    if (parsed.IsError())
+        throw JsonReadError(QStringLiteral("invalid JSON at offset %1: %2")
+                                .arg(parsed.Offset())
+                                .arg(QString::fromUtf8(rapidjson::GetParseError_En(parsed.Code()))));
     return fromJson(document);
 }

@@ -1,6 +1,7 @@
 #include "services/formats/export_import_service.h"
 
 #include "l10n/app_localizations.h"
+#include "models/exact_json.h"
 #include "models/ids.h"
 #include "models/iso_date.h"
 
@@ -30,16 +31,17 @@ const QString kMapExtension = QStringLiteral(".zarnmap");
 void parseJson(const QByteArray& bytes, rapidjson::Document& document) {
     qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
-    document.Parse<kFlags>(bytes.constData() + start, size_t(bytes.size() - start));
-    if (!document.HasParseError())
+    const rapidjson::ParseResult parsed =
+        json::parseExact<kFlags>(document, bytes.constData() + start, size_t(bytes.size() - start));
+    if (!parsed.IsError())
         return;
     const AppLocalizations& l10n = systemL10n();
-    if (document.GetParseError() == rapidjson::kParseErrorStringInvalidEncoding)
+    if (parsed.Code() == rapidjson::kParseErrorStringInvalidEncoding)
         throw MapFormatError(l10n.mapFileNotUtf8());
     throw MapFormatError(
         l10n.mapFileBadJson(QStringLiteral("%1 (%2)")
-                                .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())))
-                                .arg(document.GetErrorOffset())));
+                                .arg(QString::fromUtf8(rapidjson::GetParseError_En(parsed.Code())))
+                                .arg(parsed.Offset())));
 }
 
 ZarnMap mapFromJson(const rapidjson::Value& object) {

@@ -1,5 +1,6 @@
 #include "services/store/library_reader.h"
 
+#include "models/exact_json.h"
 #include "services/store/mapped_file.h"
 
 #include <QFile>
@@ -110,16 +111,19 @@ private:
     // holding a string's end are copied). Returns the length of its text, or -1 when it nests
     // deeper than the recursive parser may go.
     qint64 parseValue(rapidjson::Document& tree) {
-        constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag;
+        constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag |
+                                    rapidjson::kParseNumbersAsStringsFlag;
         rapidjson::InsituStringStream in(m_text + m_pos);
         bool tooDeep = false;
         bool parsed = false;
         auto generate = [&](rapidjson::Document& handler) {
             if (m_iterative) {
-                parsed = !m_reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(in, handler).IsError();
+                ExactNumbers<rapidjson::Document> exact(handler);
+                parsed = !m_reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(in, exact).IsError();
             } else {
                 DepthLimiter limited(handler);
-                parsed = !m_reader.Parse<kFlags>(in, limited).IsError();
+                ExactNumbers<DepthLimiter> exact(limited);
+                parsed = !m_reader.Parse<kFlags>(in, exact).IsError();
                 tooDeep = limited.tooDeep();
             }
             return parsed;
