@@ -36,7 +36,10 @@ QRectF CanvasNodeItem::notesBadgeRect() const {
 }
 
 QRectF CanvasNodeItem::paintBounds() const {
-    return viewRect().united(resizeHandleRect()).united(addChildButtonRect()).adjusted(-12, -12, 12, 20);
+    // Fixed margins (add-child button on either side, resize handle, shadows): cheap enough to test
+    // every item of a large map on every frame.
+    constexpr double side = CanvasGeometry::addChildShift + 12;
+    return bodyRect().adjusted(-side, -14, side, resizeHandleOverhang + 22);
 }
 
 bool CanvasNodeItem::hasNotes() const {
