@@ -13,8 +13,8 @@ class CanvasEdgeLayer {
 public:
     // New shown geometry (painting coordinates: scene minus the scene origin).
     void setInput(EdgePaintInput input, bool stageMode, double stageFontScale);
-    // Draws the edges meeting `exposed` (painting coordinates) in `color`.
-    void paint(QPainter& painter, const QRectF& exposed, const QColor& color);
+    // Draws the edges meeting `exposed` (painting coordinates) in `color` at the view's `scale`.
+    void paint(QPainter& painter, const QRectF& exposed, const QColor& color, double scale);
     // The routed edges, for hit tests and labels.
     const QList<PaintedEdge>& edges() { return m_painter.edges(); }
 

@@ -386,7 +386,7 @@ void MindMapCanvas::paintEvent(QPaintEvent* event) {
             m_scheme.outlineVariant.isValid() ? m_scheme.outlineVariant : m_scheme.onBackground;
         CanvasEdgeLayer::paintGrid(painter, box.size(), exposed.intersected(box), m_scene.origin(), grid);
     }
-    m_scene.edges().paint(painter, exposed, edgeColor());
+    m_scene.edges().paint(painter, exposed, edgeColor(), view.scale);
 
     const NodeTextStyle& style = m_scene.textStyle();
     const double detailHeight = kDetailMinHeight / view.scale;
