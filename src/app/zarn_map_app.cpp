@@ -23,15 +23,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <QMetaMethod>
-
-namespace {
-
-// Saves that fail outside any screen's action (autosave, flush) are told through this signal
-// when the controller has it.
-const char* const kSaveFailedSignal = "saveFailed(QString)";
-
-} // namespace
 
 ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
     // The platform's own palette tells a dark desktop when no portal does; read it before ours.
@@ -73,11 +64,8 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
 
     MessageBar* messages = m_window->messageBar();
     connect(m_context.get(), &UiContext::messageRequested, messages, &MessageBar::showMessage);
-    if (m_controller->metaObject()->indexOfSignal(kSaveFailedSignal) >= 0) {
-        connect(m_controller.get(),
-                QByteArray(QByteArray::number(QSIGNAL_CODE) + kSaveFailedSignal).constData(), this,
-                SLOT(reportSaveFailure(QString)));
-    }
+    // Saves that fail outside any screen's action (autosave, flush) are told at the bottom.
+    connect(m_controller.get(), &ZarnMapController::saveFailed, m_context.get(), &UiContext::showMessage);
 
     m_window->setWindowTitle(l10n.shellHomeTitle());
     m_window->setWindowIcon(QApplication::windowIcon());
@@ -150,8 +138,4 @@ void ZarnMapApp::handleApplicationState(Qt::ApplicationState state) {
 QFuture<void> ZarnMapApp::flush() {
     // A failed flush is not reported here: the next save tries again.
     return m_controller->flushPendingChanges();
-}
-
-void ZarnMapApp::reportSaveFailure(const QString& message) {
-    m_context->showMessage(message);
 }

@@ -62,9 +62,6 @@ public:
     // Starts writing pending edits; the returned future finishes when they are on disk.
     QFuture<void> flush();
 
-private Q_SLOTS:
-    void reportSaveFailure(const QString& message);
-
 private:
     void applyScheme(bool animate);
 

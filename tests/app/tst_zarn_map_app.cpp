@@ -171,6 +171,9 @@ void TstZarnMapApp::messagesShowAtTheBottom() {
     QCOMPARE(bar->text(), QStringLiteral("Import failed: damaged"));
     QTest::mouseClick(bar, Qt::LeftButton);
     QVERIFY(!bar->isVisible());
+    // A save that fails in the background is told there too.
+    Q_EMIT app.controller().saveFailed(QStringLiteral("The library could not be saved: disk full"));
+    QCOMPARE(bar->text(), QStringLiteral("The library could not be saved: disk full"));
 }
 
 void TstZarnMapApp::openedFilesAreImportedAfterLoading() {

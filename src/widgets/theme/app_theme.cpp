@@ -103,7 +103,8 @@ QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox { padding: 5px 8px; min-height: 2
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid @primary; }
 QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus { padding: 4px 7px; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabled, QComboBox:disabled { color: @disabledText; border-color: @disabledFill; }
-QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::down-arrow { image: url(@chevron); width: 12px; height: 12px; }
 QComboBox QAbstractItemView { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outlineVariant; selection-background-color: @secondaryContainer; selection-color: @onSecondaryContainer; outline: none; }
 
 QScrollBar:vertical { background: transparent; width: 12px; margin: 0px; }
@@ -115,8 +116,8 @@ QScrollBar::handle:hover, QScrollBar::handle:pressed { background-color: @outlin
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
-QProgressBar { background-color: @surfaceContainerHighest; border: none; border-radius: 2px; max-height: 4px; text-align: center; }
-QProgressBar::chunk { background-color: @primary; border-radius: 2px; }
+QProgressBar { color: @onSurface; background-color: @surfaceContainerHighest; border: none; border-radius: 4px; text-align: center; min-height: 8px; }
+QProgressBar::chunk { background-color: @primary; border-radius: 4px; }
 )");
     const std::initializer_list<std::pair<const char*, QColor>> values = {
         // Longer names first so that "@primaryHover" is not read as "@primary" + "Hover".
@@ -142,6 +143,8 @@ QProgressBar::chunk { background-color: @primary; border-radius: 2px; }
         {"@disabledText", disabledText},
         {"@disabledFill", disabledFill},
     };
+    sheet.replace(QLatin1String("@chevron"), s.dark ? QLatin1String(":/icons/chevron-down-dark.svg")
+                                                    : QLatin1String(":/icons/chevron-down-light.svg"));
     for (const auto& [name, color] : values)
         sheet.replace(QLatin1String(name), css(color));
     return sheet;
