@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -79,6 +80,14 @@ template <typename F> double seconds(F&& run) {
     return timer.nsecsElapsed() / 1e9;
 }
 
+// CPU time of the whole process (all threads) so far: on a busy machine the wall clock also counts
+// other programs' time.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,16 +128,20 @@ int main(int argc, char** argv) {
     }
 
     double whole = 1e30;
+    double wholeCpu = 1e30;
     qint64 exportedBytes = 0;
     for (int run = 0; run < 2; ++run) {
         CountingDevice device;
+        const double cpuBefore = processCpuSeconds();
         whole = std::min(whole, seconds([&] { MindMapPrintExportService::writePng(input, &device); }));
+        wholeCpu = std::min(wholeCpu, processCpuSeconds() - cpuBefore);
         exportedBytes = device.count;
     }
     const double ratio = whole / encodeOnly;
     const bool ok = ratio <= kMaxRatio;
     std::printf("libpng alone: %.2f s (%lld bytes); whole export: %.2f s (%lld bytes)\n", encodeOnly,
                 static_cast<long long>(encodedBytes), whole, static_cast<long long>(exportedBytes));
+    std::printf("whole export, CPU time of both threads: %.2f s\n", wholeCpu);
     std::printf("export / libpng alone: %.2fx %s (limit %.1fx)\n", ratio, ok ? "ok" : "TOO SLOW", kMaxRatio);
     return ok ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include <QPdfWriter>
 #include <QtConcurrent>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -147,18 +148,27 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
     if (bandRows <= 0)
         bandRows = PngBandWriter::bandRowsFor(width, height);
     bandRows = std::min(bandRows, height);
-    QImage band(width, bandRows, QImage::Format_RGB32);
-    if (band.isNull())
+    // Two bands: one is compressed on its own thread while the next is painted.
+    QImage bands[2] = {QImage(width, bandRows, QImage::Format_RGB32),
+                       QImage(width, bandRows, QImage::Format_RGB32)};
+    if (bands[0].isNull() || bands[1].isNull())
         throw ExportError(systemL10n().exportPngEncodingFailed());
-    for (int top = 0; top < height && !writer.failed(); top += bandRows) {
+    std::future<bool> encoding;
+    int current = 0;
+    for (int top = 0; top < height; top += bandRows, current = 1 - current) {
+        QImage& band = bands[current];
         band.fill(Qt::white);
         {
             QPainter painter(&band);
             painter.translate(0, -top);
             sheet.paint(painter, QRectF(0, top, width, bandRows));
         }
-        writer.writeBand(band);
+        if (encoding.valid() && !encoding.get())
+            break;
+        encoding = std::async(std::launch::async, [&writer, &band] { return writer.writeBand(band); });
     }
+    if (encoding.valid())
+        encoding.get();
     if (!writer.finish())
         throw ExportError(systemL10n().exportPngEncodingFailed());
 }
