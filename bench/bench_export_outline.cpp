@@ -80,6 +80,12 @@ template <typename F> double seconds(F&& run) {
     return timer.nsecsElapsed() / 1e9;
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 // CPU time of the whole process (all threads) so far: on a busy machine the wall clock also counts
 // other programs' time.
 double processCpuSeconds() {
@@ -107,6 +113,7 @@ int main(int argc, char** argv) {
     const PngBandWriter::Settings settings = PngBandWriter::settingsFor(width, height);
     const int bandRows = PngBandWriter::bandRowsFor(width, height);
     double encodeOnly = 0;
+    double encodeCpu = 0;
     qint64 encodedBytes = 0;
     {
         ExportSheetPainter sheet(ExportSheetPainter::Target::Png, layout, map.title(), input.nodes,
@@ -121,7 +128,9 @@ int main(int argc, char** argv) {
                 painter.translate(0, -top);
                 sheet.paint(painter, QRectF(0, top, width, bandRows));
             }
+            const double cpu = threadCpuSeconds();
             encodeOnly += seconds([&] { writer.writeBand(band); });
+            encodeCpu += threadCpuSeconds() - cpu;
         }
         encodeOnly += seconds([&] { writer.finish(); });
         encodedBytes = device.count;
@@ -141,7 +150,7 @@ int main(int argc, char** argv) {
     const bool ok = ratio <= kMaxRatio;
     std::printf("libpng alone: %.2f s (%lld bytes); whole export: %.2f s (%lld bytes)\n", encodeOnly,
                 static_cast<long long>(encodedBytes), whole, static_cast<long long>(exportedBytes));
-    std::printf("whole export, CPU time of both threads: %.2f s\n", wholeCpu);
+    std::printf("CPU time: libpng alone %.2f s, whole export (both threads) %.2f s\n", encodeCpu, wholeCpu);
     std::printf("export / libpng alone: %.2fx %s (limit %.1fx)\n", ratio, ok ? "ok" : "TOO SLOW", kMaxRatio);
     return ok ? 0 : 1;
 }
