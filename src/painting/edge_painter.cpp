@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -46,6 +47,84 @@ quint64 mixRoute(quint64 h, const EdgeConnection& c) {
 QRectF labelBox(const EdgeConnection& route) {
     const QPointF mid = route.pointAt(0.5);
     return QRectF(mid.x() + 8, mid.y() - 24, SheetStyle::kLabelMaxWidth, 24);
+}
+
+QPointF lerp(QPointF a, QPointF b, double t) {
+    return a + (b - a) * t;
+}
+
+// The part of a cubic between t0 and t1, by de Casteljau.
+EdgePiece cubicPiece(const EdgeConnection& c, double t0, double t1) {
+    const auto split = [](QPointF p0, QPointF p1, QPointF p2, QPointF p3, double t, bool keepRight) {
+        const QPointF a = lerp(p0, p1, t), b = lerp(p1, p2, t), d = lerp(p2, p3, t);
+        const QPointF e = lerp(a, b, t), f = lerp(b, d, t);
+        const QPointF m = lerp(e, f, t);
+        return keepRight ? std::array<QPointF, 4>{m, f, d, p3} : std::array<QPointF, 4>{p0, a, e, m};
+    };
+    std::array<QPointF, 4> right = split(c.start(), c.control1(), c.control2(), c.end(), t0, true);
+    const double local = t0 < 1 ? (t1 - t0) / (1 - t0) : 1;
+    const std::array<QPointF, 4> part = split(right[0], right[1], right[2], right[3], local, false);
+    return {part[0], part[1], part[2], part[3], false, {}};
+}
+
+double polygonLength(const QList<QPointF>& points) {
+    double length = 0;
+    for (qsizetype i = 1; i < points.size(); ++i)
+        length += std::hypot(points[i].x() - points[i - 1].x(), points[i].y() - points[i - 1].y());
+    return length;
+}
+
+QList<EdgePiece> piecesOf(const EdgeConnection& route, double grow) {
+    QList<EdgePiece> pieces;
+    const QList<QPointF> points{route.start(), route.control1(), route.control2(), route.end()};
+    const double length = polygonLength(points);
+    if (!(length > EdgePainter::pieceLength) || !std::isfinite(length) || length > 1e9)
+        return pieces;
+    if (route.isPolyline()) {
+        for (int s = 0; s < 3; ++s) {
+            const QPointF a = points[s], b = points[s + 1];
+            const int n = std::max(1, int(std::ceil(polygonLength({a, b}) / EdgePainter::pieceLength)));
+            for (int i = 0; i < n; ++i) {
+                const QPointF p = lerp(a, b, double(i) / n), q = lerp(a, b, double(i + 1) / n);
+                pieces.append({p, p, q, q, true, {}});
+            }
+        }
+    } else {
+        const int n = int(std::ceil(length / EdgePainter::pieceLength));
+        for (int i = 0; i < n; ++i)
+            pieces.append(cubicPiece(route, double(i) / n, double(i + 1) / n));
+    }
+    for (EdgePiece& piece : pieces) {
+        const double left =
+            std::min({piece.start.x(), piece.control1.x(), piece.control2.x(), piece.end.x()});
+        const double right =
+            std::max({piece.start.x(), piece.control1.x(), piece.control2.x(), piece.end.x()});
+        const double top = std::min({piece.start.y(), piece.control1.y(), piece.control2.y(), piece.end.y()});
+        const double bottom =
+            std::max({piece.start.y(), piece.control1.y(), piece.control2.y(), piece.end.y()});
+        piece.bounds = QRectF(QPointF(left - grow, top - grow), QPointF(right + grow, bottom + grow));
+    }
+    return pieces;
+}
+
+// The pieces that meet `exposed`, consecutive ones joined into one stroke.
+QPainterPath exposedPieces(const QList<EdgePiece>& pieces, const QRectF& exposed) {
+    QPainterPath path;
+    bool joined = false;
+    for (const EdgePiece& piece : pieces) {
+        if (!piece.bounds.intersects(exposed)) {
+            joined = false;
+            continue;
+        }
+        if (!joined)
+            path.moveTo(piece.start);
+        if (piece.straight)
+            path.lineTo(piece.end);
+        else
+            path.cubicTo(piece.control1, piece.control2, piece.end);
+        joined = true;
+    }
+    return path;
 }
 
 } // namespace
@@ -148,6 +227,8 @@ PaintedEdge EdgePainter::painted(qsizetype index, const ZarnEdge& edge, const Ed
     if (m_look.labels && edge.isReference() && !edge.label().trimmed().isEmpty())
         bounds = bounds.united(labelBox(route).adjusted(-2, -2, 2, 2));
     item.bounds = bounds;
+    if (!item.path.isEmpty())
+        item.pieces = piecesOf(route, grow);
     return item;
 }
 
@@ -291,13 +372,15 @@ void EdgePainter::paint(QPainter& painter, const QRectF& exposed) {
     for (const PaintedEdge& item : m_painted) {
         if (!all && !item.bounds.intersects(exposed))
             continue;
+        const QPainterPath stroke =
+            item.pieces.isEmpty() ? item.path : exposedPieces(item.pieces, all ? item.bounds : exposed);
         if (opaque || item.head.isEmpty()) {
-            painter.drawPath(item.path);
+            painter.drawPath(stroke);
             if (!item.head.isEmpty())
                 painter.drawPath(item.head);
         } else {
             // One stroke, so a translucent route and its arrowhead do not darken where they meet.
-            QPainterPath both = item.path;
+            QPainterPath both = stroke;
             both.addPath(item.head);
             painter.drawPath(both);
         }

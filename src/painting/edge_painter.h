@@ -51,6 +51,13 @@ struct EdgeLook {
     static EdgeLook canvas(bool stageMode, double stageFontScale);
 };
 
+// A stretch of a long route, painted only where it is exposed.
+struct EdgePiece {
+    QPointF start, control1, control2, end; // a cubic piece, or a straight one when `straight`
+    bool straight = false;
+    QRectF bounds; // grown by the stroke
+};
+
 // One routed edge as painted, in painting coordinates.
 struct PaintedEdge {
     qsizetype edgeIndex = -1; // into EdgePaintInput::edges
@@ -58,6 +65,9 @@ struct PaintedEdge {
     QPainterPath path; // the route's stroke
     QPainterPath head; // the arrowhead's strokes; empty for hierarchy edges
     QRectF bounds;     // of the path grown by the stroke (and the label box)
+    // Long routes are also cut into fixed pieces, so a small exposed area strokes only the pieces
+    // that cross it (the same pieces whatever the area, so painting in parts matches painting whole).
+    QList<EdgePiece> pieces;
 };
 
 // Routes and paints the edges of a map. Keeps the routes between inputs: an edge whose end boxes,
@@ -88,6 +98,9 @@ public:
     // The open V at the route's end; empty when the route arrives with no direction.
     static QPainterPath arrowHead(const EdgeConnection& route, double length, double halfWidth);
     static QPainterPath sheetArrowHead(const EdgeConnection& route);
+
+    // Routes longer than this (along their control polygon) are painted piece by piece.
+    static constexpr double pieceLength = 512;
 
     // A node box as the painter places it: display or stored position minus the scene offset.
     static QRectF nodeBox(const ZarnNode& node, const EdgePaintInput& input);

@@ -28,7 +28,9 @@ public:
     void paint(QPainter& painter, const QSizeF& size, const QRectF& exposed = {}) const;
 
     bool shouldRepaint(const GridPainter& previous) const {
-        return m_offset != previous.m_offset || m_color != previous.m_color;
+        // Exact: QPointF's own comparison is fuzzy.
+        return m_offset.x() != previous.m_offset.x() || m_offset.y() != previous.m_offset.y() ||
+               m_color != previous.m_color;
     }
 
     QPointF sceneOffset() const { return m_offset; }

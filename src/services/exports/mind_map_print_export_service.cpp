@@ -1,14 +1,14 @@
 #include "services/exports/mind_map_print_export_service.h"
 
 #include "l10n/app_localizations.h"
+#include "painting/sheet_style.h"
 #include "services/exports/export_error.h"
-#include "services/formats/export_import_service.h"
 #include "services/exports/export_layout.h"
 #include "services/exports/export_sheet_painter.h"
-#include "painting/sheet_style.h"
-#include "services/file_dialogs.h"
 #include "services/exports/png_band_writer.h"
 #include "services/exports/svg_export.h"
+#include "services/file_dialogs.h"
+#include "services/formats/export_import_service.h"
 #include "utils/node_layout.h"
 #include "utils/text_measurer.h"
 
@@ -19,13 +19,11 @@
 #include <QPdfWriter>
 #include <QtConcurrent>
 #include <cmath>
+#include <future>
 
 namespace {
 
 constexpr double kPageMargin = 24;
-// Bands of about this many bytes are rendered at a time.
-constexpr qint64 kBandBytes = qint64(24) << 20;
-constexpr qint64 kFastCompressionPixels = qint64(64) << 20;
 
 ExportLayout layoutFor(const MindMapExportInput& input) {
     return ExportLayout::measured(input.nodes);
@@ -146,24 +144,31 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
 
     ExportSheetPainter sheet(ExportSheetPainter::Target::Png, layout, input.map.title(), input.nodes,
                              input.edges, input.rightAngleEdges);
-    // Huge sheets trade a little size for much less time.
-    const bool huge = qint64(width) * height > kFastCompressionPixels;
-    PngBandWriter writer(device, width, height, huge ? 3 : -1);
+    PngBandWriter writer(device, width, height, PngBandWriter::settingsFor(width, height));
     if (bandRows <= 0)
-        bandRows = static_cast<int>(std::clamp<qint64>(kBandBytes / (qint64(width) * 4), 1, height));
+        bandRows = PngBandWriter::bandRowsFor(width, height);
     bandRows = std::min(bandRows, height);
-    QImage band(width, bandRows, QImage::Format_RGB32);
-    if (band.isNull())
+    // Two bands: one is compressed on its own thread while the next is painted.
+    QImage bands[2] = {QImage(width, bandRows, QImage::Format_RGB32),
+                       QImage(width, bandRows, QImage::Format_RGB32)};
+    if (bands[0].isNull() || bands[1].isNull())
         throw ExportError(systemL10n().exportPngEncodingFailed());
-    for (int top = 0; top < height && !writer.failed(); top += bandRows) {
+    std::future<bool> encoding;
+    int current = 0;
+    for (int top = 0; top < height; top += bandRows, current = 1 - current) {
+        QImage& band = bands[current];
         band.fill(Qt::white);
         {
             QPainter painter(&band);
             painter.translate(0, -top);
             sheet.paint(painter, QRectF(0, top, width, bandRows));
         }
-        writer.writeBand(band);
+        if (encoding.valid() && !encoding.get())
+            break;
+        encoding = std::async(std::launch::async, [&writer, &band] { return writer.writeBand(band); });
     }
+    if (encoding.valid())
+        encoding.get();
     if (!writer.finish())
         throw ExportError(systemL10n().exportPngEncodingFailed());
 }

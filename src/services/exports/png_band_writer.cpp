@@ -1,6 +1,7 @@
 #include "services/exports/png_band_writer.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <csetjmp>
 #include <png.h>
 
@@ -22,6 +23,9 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+constexpr qint64 kBandBytes = qint64(24) << 20;
+constexpr qint64 kFastCompressionPixels = qint64(64) << 20;
+
 } // namespace
 
 PngBandWriter::PngBandWriter(QIODevice* device, int width, int height, int compressionLevel)
@@ -31,6 +35,15 @@ PngBandWriter::PngBandWriter(QIODevice* device, int width, int height, int compr
         m_info = png_create_info_struct(m_png);
     if (!m_png || !m_info || width <= 0 || height <= 0 || !device)
         setError("the PNG encoder could not be set up");
+}
+
+PngBandWriter::Settings PngBandWriter::settingsFor(int width, int height) {
+    return {qint64(width) * height > kFastCompressionPixels ? 3 : -1};
+}
+
+int PngBandWriter::bandRowsFor(int width, int height) {
+    return static_cast<int>(
+        std::clamp<qint64>(kBandBytes / (qint64(std::max(width, 1)) * 4), 1, std::max(height, 1)));
 }
 
 PngBandWriter::~PngBandWriter() {

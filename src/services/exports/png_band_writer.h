@@ -15,6 +15,17 @@ public:
     // The rows come from RGB32 or ARGB32 bands exactly `width` wide; alpha is dropped.
     // `compressionLevel` is zlib's 0..9, or -1 for its default.
     PngBandWriter(QIODevice* device, int width, int height, int compressionLevel = -1);
+
+    // The settings the sheet export uses for an image of this size: huge sheets trade a little size
+    // for much less time.
+    struct Settings {
+        int compressionLevel = -1;
+    };
+    static Settings settingsFor(int width, int height);
+    PngBandWriter(QIODevice* device, int width, int height, const Settings& settings)
+        : PngBandWriter(device, width, height, settings.compressionLevel) {}
+    // Rows per band for bands of about 24 MB.
+    static int bandRowsFor(int width, int height);
     ~PngBandWriter();
     PngBandWriter(const PngBandWriter&) = delete;
     PngBandWriter& operator=(const PngBandWriter&) = delete;
