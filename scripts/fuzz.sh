@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
 FILTER=${2:-}
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
-CORPUS_ROOT=$(cd .. && pwd)/shared/corpus
+# The corpus sits beside the repository; ZARNMAP_CORPUS names another place (a worktree elsewhere).
+CORPUS_ROOT=${ZARNMAP_CORPUS:-$(cd .. && pwd)/shared/corpus}
 MAX_LEN=262144
 
 if ! command -v clang++ >/dev/null; then

@@ -213,7 +213,7 @@ QList<Paragraph> readParagraphs(const QByteArray& bytes) {
     if (!xml_encoding::isValidUtf8(*xml))
         throw OutlineFormatError(l10n.docxInvalidText());
     pugi::xml_document document;
-    if (const std::optional<QString> error = xml_utils::parseUtf8(document, *xml))
+    if (const std::optional<QString> error = xml_utils::parseWellFormedUtf8(document, *xml))
         throw OutlineFormatError(l10n.docxInvalidXml(), *error);
     ParagraphCollector collector;
     document.traverse(collector);

@@ -272,7 +272,7 @@ ReferenceDocumentPreviewService::docxPreview(const QByteArray& bytes) {
     if (!xml || !xml_encoding::isValidUtf8(*xml))
         return std::nullopt;
     pugi::xml_document document;
-    if (xml_utils::parseUtf8(document, *xml))
+    if (xml_utils::parseWellFormedUtf8(document, *xml))
         return std::nullopt;
 
     ReferenceDocumentTextPreview preview;

@@ -1,5 +1,6 @@
 #include "services/formats/xml_utils.h"
 
+#include <QXmlStreamReader>
 #include <cstring>
 
 namespace xml_utils {
@@ -124,6 +125,31 @@ std::optional<QString> parseUtf8(pugi::xml_document& document, const QByteArray&
     if (result)
         return std::nullopt;
     return QStringLiteral("%1 (offset %2)").arg(QString::fromUtf8(result.description())).arg(result.offset);
+}
+
+std::optional<QString> wellFormednessError(const QByteArray& utf8) {
+    // The reader checks the text as already decoded, so an encoding the declaration names is not honoured
+    // a second time. Namespace prefixes are matched by local name and need no declaration here.
+    QXmlStreamReader reader(QString::fromUtf8(utf8));
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::DTD)
+            return QStringLiteral("a document type declaration is not allowed (line %1, column %2)")
+                .arg(reader.lineNumber())
+                .arg(reader.columnNumber());
+    }
+    if (!reader.hasError())
+        return std::nullopt;
+    return QStringLiteral("%1 (line %2, column %3)")
+        .arg(reader.errorString())
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber());
+}
+
+std::optional<QString> parseWellFormedUtf8(pugi::xml_document& document, const QByteArray& utf8) {
+    if (std::optional<QString> error = wellFormednessError(utf8))
+        return error;
+    return parseUtf8(document, utf8);
 }
 
 } // namespace xml_utils

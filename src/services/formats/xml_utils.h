@@ -54,4 +54,13 @@ QString trimWhiteSpace(QStringView text);
 // parser's message with its offset when the text is not well-formed.
 std::optional<QString> parseUtf8(pugi::xml_document& document, const QByteArray& utf8);
 
+// What makes UTF-8 text other than one well-formed XML document (an undeclared entity, a control
+// character, a second root element, text after the root...), or nullopt when it is one. A document type
+// declaration is refused as well: the parts of Word files never carry one, and refusing it means no
+// entity it declares is ever expanded, left in the text as written, or fetched.
+std::optional<QString> wellFormednessError(const QByteArray& utf8);
+
+// parseUtf8 for text that must be well-formed XML: gives wellFormednessError's message when it is not.
+std::optional<QString> parseWellFormedUtf8(pugi::xml_document& document, const QByteArray& utf8);
+
 } // namespace xml_utils

@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
-#include "services/formats/docx_outline_import_service.h"
 #include "services/file_dialogs.h"
+#include "services/formats/docx_outline_import_service.h"
+#include "services/formats/ill_formed_word_xml.h"
 #include "services/formats/outline_format_error.h"
 #include "services/formats/zip_archive.h"
 
@@ -265,6 +266,18 @@ private Q_SLOTS:
             } catch (const OutlineFormatError& error) {
                 QCOMPARE(error.message(), expected);
             }
+        }
+    }
+
+    void illFormedPartFails_data() { addIllFormedWordParts(); }
+    void illFormedPartFails() {
+        QFETCH(QByteArray, xml);
+        overrideSystemLanguages(QStringList{"en"});
+        try {
+            parse(docxWith(xml));
+            QFAIL("no error");
+        } catch (const OutlineFormatError& error) {
+            QCOMPARE(error.message(), AppLocalizationsEn().docxInvalidXml());
         }
     }
 

@@ -1,3 +1,4 @@
+#include "services/formats/ill_formed_word_xml.h"
 #include "services/formats/reference_document_preview_service.h"
 #include "services/formats/zip_archive.h"
 
@@ -175,6 +176,14 @@ private Q_SLOTS:
     void unreadableDocxGivesNone() {
         QFETCH(QByteArray, bytes);
         QVERIFY(!ReferenceDocumentPreviewService::docxPreview(bytes));
+    }
+
+    // A part that is not well-formed XML gives no preview, not a preview showing "&testent;" as text.
+    void illFormedPartGivesNone_data() { addIllFormedWordParts(); }
+    void illFormedPartGivesNone() {
+        QFETCH(QByteArray, xml);
+        const QByteArray bytes = ZipArchive::write({{QStringLiteral("word/document.xml"), xml}});
+        QCOMPARE(describe(ReferenceDocumentPreviewService::docxPreview(bytes)), QStringList{"none"});
     }
 
     void legacyScans_data() {
