@@ -15,6 +15,29 @@ AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(m_pages);
     m_messageBar = new MessageBar(central);
     setCentralWidget(central);
+    connect(m_pages, &PageStack::topChanged, this, &AppWindow::followTopPage);
+}
+
+void AppWindow::followTopPage(QWidget* page) {
+    if (m_followedPage)
+        m_followedPage->removeEventFilter(this);
+    m_followedPage = page;
+    if (!page)
+        return;
+    page->installEventFilter(this);
+    connect(page, &QObject::destroyed, this, [this, page] {
+        if (m_followedPage == page)
+            m_followedPage = nullptr;
+    });
+    if (!page->windowTitle().isEmpty())
+        setWindowTitle(page->windowTitle());
+}
+
+bool AppWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_followedPage && event->type() == QEvent::WindowTitleChange &&
+        !m_followedPage->windowTitle().isEmpty())
+        setWindowTitle(m_followedPage->windowTitle());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void AppWindow::closeEvent(QCloseEvent* event) {

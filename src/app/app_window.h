@@ -23,10 +23,15 @@ Q_SIGNALS:
     void systemLocaleChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // The window's title is the top page's when that page names one.
+    void followTopPage(QWidget* page);
+
     PageStack* m_pages;
+    QWidget* m_followedPage = nullptr;
     MessageBar* m_messageBar;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-class OpenedMapImporter;
-class QWidget;
+class HomeScreen;
 class UiContext;
 
-// The first page of the window, the base of the page stack. One seam, so that switching the
-// program's first screen is a change here only.
-QWidget* createStartPage(UiContext& context, OpenedMapImporter& importer);
+// The first page of the window, the base of the page stack: the home screen, with the editor opened
+// over it when it opens a map, and the stage over the editor. The one place where screens are
+// connected to one another.
+HomeScreen* createStartPage(UiContext& context);

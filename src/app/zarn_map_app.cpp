@@ -2,7 +2,7 @@
 
 #include "app/app_window.h"
 #include "app/opened_file_service.h"
-#include "app/opened_map_importer.h"
+#include "screens/home_screen.h"
 #include "app/start_page.h"
 #include "app/toolkit_translations.h"
 #include "l10n/app_localizations.h"
@@ -78,9 +78,10 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ZarnMapApp::handleApplicationState);
 
-    m_importer = new OpenedMapImporter(*m_context, this);
+    m_home = createStartPage(*m_context);
     if (OpenedFileService* files = m_options.openedFiles) {
-        connect(files, &OpenedFileService::fileOpened, m_importer, &OpenedMapImporter::importPath);
+        connect(files, &OpenedFileService::fileOpened, m_home,
+                [this](const QString& path) { m_home->openHandedOverFiles({path}); });
         connect(files, &OpenedFileService::activationRequested, m_window.get(), [this] {
             if (m_window->isMinimized())
                 m_window->showNormal();
@@ -88,7 +89,7 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
             m_window->activateWindow();
         });
     }
-    m_window->pages()->push(createStartPage(*m_context, *m_importer));
+    m_window->pages()->push(m_home);
 }
 
 ZarnMapApp::~ZarnMapApp() {
@@ -102,7 +103,7 @@ void ZarnMapApp::show() {
     m_window->show();
     m_controller->loadMaps();
     if (m_options.openedFiles)
-        m_importer->importPaths(m_options.openedFiles->consumeInitialFilePaths());
+        m_home->openHandedOverFiles(m_options.openedFiles->consumeInitialFilePaths());
 }
 
 void ZarnMapApp::setDark(bool dark) {

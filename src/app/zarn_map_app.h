@@ -15,7 +15,7 @@ class ExportImportService;
 class FileDialogs;
 class MindMapPrintExportService;
 class OpenedFileService;
-class OpenedMapImporter;
+class HomeScreen;
 class OpmlImportService;
 class StorageService;
 class SystemAppearance;
@@ -51,7 +51,8 @@ public:
     AppWindow& window() const { return *m_window; }
     ZarnMapController& controller() const { return *m_controller; }
     UiContext& context() const { return *m_context; }
-    OpenedMapImporter& importer() const { return *m_importer; }
+    // The base page; files handed over by the system go to it.
+    HomeScreen* home() const { return m_home; }
     StorageService& storage() const { return *m_storage; }
 
     void setDark(bool dark);
@@ -76,7 +77,7 @@ private:
     std::unique_ptr<ZarnMapController> m_controller;
     std::unique_ptr<UiContext> m_context;
     std::unique_ptr<AppWindow> m_window;
-    OpenedMapImporter* m_importer = nullptr;
+    HomeScreen* m_home = nullptr;
     SystemAppearance* m_appearance = nullptr;
     ToolkitTranslations* m_translations = nullptr;
 };

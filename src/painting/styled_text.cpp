@@ -69,8 +69,6 @@ QFont fontFor(const NodeTextStyle& base, const Span& span) {
     NodeLayout::ensureFontsLoaded();
     QFont font(base.family);
     font.setPixelSize(std::max(1, qRound(span.fontSize)));
-    font.setPixelSize(1); // replaced below: pixel sizes are whole, point sizes may be fractional
-    font.setPointSizeF(std::max(span.fontSize, 0.5));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(span.weight, 100, 900)));
     font.setItalic(span.italic);
     font.setUnderline(span.underline);

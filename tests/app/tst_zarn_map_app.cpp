@@ -1,7 +1,8 @@
 #include "app/app_window.h"
-#include "app/opened_map_importer.h"
 #include "app/zarn_map_app.h"
 #include "l10n/app_localizations.h"
+#include "screens/editor_screen.h"
+#include "screens/home_screen.h"
 #include "state/zarn_map_controller.h"
 #include "support/map_builder.h"
 #include "widgets/app_window_title.h"
@@ -20,7 +21,7 @@ class TstZarnMapApp : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void opensTheMostRecentMap();
+    void startsOnTheHomeScreen();
     void titleFollowsTheTopPage();
     void pendingEditsReachTheDisk_data();
     void pendingEditsReachTheDisk();
@@ -62,25 +63,27 @@ ZarnMapApp::Options optionsFor(const Library& library, const QString& language =
 }
 
 bool loaded(ZarnMapApp& app) {
-    return !app.controller().isLoading() && app.controller().selectedMapId().has_value();
+    return !app.controller().isLoading();
 }
 
 } // namespace
 
-void TstZarnMapApp::opensTheMostRecentMap() {
+void TstZarnMapApp::startsOnTheHomeScreen() {
     Library library;
     ZarnMapApp app(optionsFor(library));
     app.show();
     QTRY_VERIFY(loaded(app));
-    QCOMPARE(*app.controller().selectedMapId(), QStringLiteral("new"));
-    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Recent"));
+    QCOMPARE(app.window().pages()->top(), app.home());
+    QVERIFY(!app.controller().selectedMapId().has_value());
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Home"));
 
-    // An empty library starts with a new map.
-    QTemporaryDir empty;
-    ZarnMapApp fresh(ZarnMapApp::Options{.documentsFolder = empty.path(), .uiLanguages = QStringList{"en"}});
-    fresh.show();
-    QTRY_VERIFY(loaded(fresh));
-    QCOMPARE(fresh.controller().maps().size(), 1);
+    // Opening a map from the home screen shows the editor over it; going back restores the title.
+    app.controller().openMap(QStringLiteral("new"));
+    Q_EMIT app.home()->openEditorRequested(false);
+    QVERIFY(qobject_cast<EditorScreen*>(app.window().pages()->top()));
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Recent"));
+    app.window().pages()->pop();
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Home"));
 }
 
 void TstZarnMapApp::titleFollowsTheTopPage() {
@@ -95,7 +98,7 @@ void TstZarnMapApp::titleFollowsTheTopPage() {
     titled->setTitle(QStringLiteral("ZarnMap - Stage - Recent"));
     QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Stage - Recent"));
     pages->pop();
-    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Recent"));
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Home"));
 }
 
 void TstZarnMapApp::pendingEditsReachTheDisk_data() {
@@ -190,18 +193,13 @@ void TstZarnMapApp::openedFilesAreImportedAfterLoading() {
     bad.close();
 
     ZarnMapApp app(optionsFor(library));
-    QStringList opened;
-    connect(&app.importer(), &OpenedMapImporter::mapOpened, this,
-            [&](const QString& id) { opened.append(id); });
-    // Asked before the library has even started loading; the same file twice while pending.
-    app.importer().importPaths({good, good, damaged});
+    // Asked before the library has even started loading; the same file twice.
+    app.home()->openHandedOverFiles({good, good, damaged});
     app.show();
-    QTRY_COMPARE(app.importer().pendingCount(), 0);
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(app.controller().selectedMap()->title(), QStringLiteral("Given"));
-    QCOMPARE(app.controller().maps().size(), 3);
-    QVERIFY(app.window().messageBar()->text().startsWith(QStringLiteral("Import failed: ")));
     QTRY_COMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Given"));
+    QCOMPARE(app.controller().selectedMap()->title(), QStringLiteral("Given"));
+    QTRY_VERIFY(app.window().messageBar()->text().startsWith(QStringLiteral("Import failed: ")));
+    QCOMPARE(app.controller().maps().size(), 3);
 }
 
 QTEST_MAIN(TstZarnMapApp)
