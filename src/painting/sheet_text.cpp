@@ -1,12 +1,13 @@
-#include "services/exports/export_text.h"
+#include "painting/sheet_text.h"
 
-#include "services/exports/export_style.h"
+#include "painting/sheet_style.h"
 
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
-namespace ExportText {
+namespace SheetText {
 
 namespace {
 
@@ -30,7 +31,7 @@ Fits fitsWithin(const Measure& measure, double width) {
 
 int maxLines(double areaHeight) {
     // A hair of tolerance so 3 × 18.88 lines fit in 56.64 despite binary rounding.
-    return std::max(static_cast<int>(std::floor(areaHeight / ExportStyle::kLineHeight + 1e-9)), 1);
+    return std::max(static_cast<int>(std::floor(areaHeight / SheetStyle::kLineHeight + 1e-9)), 1);
 }
 
 QStringList wrap(const QString& text, double areaHeight, const Fits& fits) {
@@ -102,4 +103,16 @@ QStringList withEllipsis(QStringList lines, const Fits& fits) {
     return lines;
 }
 
-} // namespace ExportText
+QString singleLine(const QString& text, const QFontMetricsF& metrics, double width) {
+    QString line = text;
+    for (QChar& c : line) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    const Fits fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= width; };
+    if (fits(line))
+        return line;
+    return withEllipsis({line}, fits).constFirst();
+}
+
+} // namespace SheetText

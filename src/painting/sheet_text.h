@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <functional>
 
+class QFontMetricsF;
+
 // Wraps node texts for the exports. SVG has no automatic wrapping, and the PNG and PDF use the same
 // lines so every format breaks a label at the same places.
-namespace ExportText {
+namespace SheetText {
 
 // True when the string, laid out on one line, is at most the available width.
 using Fits = std::function<bool(const QString&)>;
@@ -24,7 +26,10 @@ QStringList splitLongWord(const QString& word, const Fits& fits);
 // Shortens the last line until it fits with "..." appended.
 QStringList withEllipsis(QStringList lines, const Fits& fits);
 
+// `text` on one line (line breaks become spaces) for a box `width` wide, ending in "..." when cut.
+QString singleLine(const QString& text, const QFontMetricsF& metrics, double width);
+
 // The most lines a text area of this height holds.
 int maxLines(double areaHeight);
 
-} // namespace ExportText
+} // namespace SheetText

@@ -1,15 +1,25 @@
-#include "services/exports/export_style.h"
+#include "painting/sheet_style.h"
 
-#include "services/exports/export_text.h"
+#include "painting/node_palette.h"
+#include "painting/sheet_text.h"
+#include "utils/node_layout.h"
 
 #include <algorithm>
-#include <array>
 
-namespace ExportStyle {
+namespace SheetStyle {
+
+QFont font(double pixelSize, bool bold) {
+    NodeLayout::ensureFontsLoaded();
+    QFont font(NodeLayout::layoutTextStyle().family);
+    font.setPixelSize(static_cast<int>(pixelSize));
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
 
 QColor nodeFill(int colorIndex) {
-    static const std::array<QRgb, 6> fills = {0xEFF6FF, 0xEAF7EF, 0xFFF6DF, 0xF4ECFF, 0xFFECEC, 0xEAF7F7};
-    return QColor::fromRgb(fills[std::clamp(colorIndex, 0, 5)]);
+    return QColor::fromRgba(NodePalette::light()[static_cast<size_t>(std::clamp(colorIndex, 0, 5))]);
 }
 
 NodeGeometry nodeGeometry(const QRectF& box, bool hasImage) {
@@ -27,8 +37,8 @@ NodeGeometry nodeGeometry(const QRectF& box, bool hasImage) {
         textHeight = std::max(h - ih - 39, 1.0);
     }
     g.textArea = QRectF(x + kPaddingX, textTop, w - 2 * kPaddingX, textHeight);
-    g.maxLines = ExportText::maxLines(textHeight);
+    g.maxLines = SheetText::maxLines(textHeight);
     return g;
 }
 
-} // namespace ExportStyle
+} // namespace SheetStyle

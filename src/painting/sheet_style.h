@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 
 // Colours and node box geometry shared by the printout and the PDF, PNG and SVG pictures, so all
 // four show the same sheet.
-namespace ExportStyle {
+namespace SheetStyle {
 
 inline constexpr double kTitleBand = 44;
 inline constexpr double kSheetMargin = 120;
@@ -44,6 +45,10 @@ inline QColor labelColor() {
     return QColor(0x45, 0x5A, 0x64);
 }
 
+// The sheet's font (the layout text family) at a pixel size, unhinted so drawn widths match the
+// widths the layout measured.
+QFont font(double pixelSize, bool bold);
+
 // The six node fills; indexes outside 0..5 are clamped, not wrapped as on the canvas.
 QColor nodeFill(int colorIndex);
 
@@ -55,4 +60,4 @@ struct NodeGeometry {
 };
 NodeGeometry nodeGeometry(const QRectF& box, bool hasImage);
 
-} // namespace ExportStyle
+} // namespace SheetStyle
