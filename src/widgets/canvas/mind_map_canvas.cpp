@@ -4,6 +4,7 @@
 #include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/canvas/canvas_plain_text_editor.h"
 #include "widgets/canvas/canvas_view_transform.h"
+#include "widgets/canvas_menus/canvas_menu_actions.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -66,6 +67,7 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
         }
     });
     updateAccessibleTexts();
+    m_menus = new CanvasMenuActions(this);
 }
 
 MindMapCanvas::~MindMapCanvas() {
@@ -76,11 +78,13 @@ MindMapCanvas::~MindMapCanvas() {
 void MindMapCanvas::setColorScheme(const ColorScheme& scheme) {
     m_scheme = scheme;
     update();
+    Q_EMIT contentChanged();
 }
 
 void MindMapCanvas::setLocalizations(const AppLocalizations* l10n) {
     m_l10n = l10n;
     updateAccessibleTexts();
+    Q_EMIT contentChanged();
 }
 
 void MindMapCanvas::setInlineEditorFactory(std::function<CanvasInlineEditor*(QWidget*)> factory) {
@@ -140,6 +144,7 @@ void MindMapCanvas::setInputs(const CanvasInputs& inputs, const ControllerChange
     }
     if (previousSelection != m_inputs.selectedNodeId || !selectionOnly)
         updateAccessibleTexts();
+    Q_EMIT contentChanged();
 }
 
 void MindMapCanvas::rebuildScene() {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AppLocalizations;
+class CanvasMenuActions;
 class CanvasViewTransform;
 class QTimer;
 class QVariantAnimation;
@@ -44,6 +45,9 @@ public:
     const ColorScheme& colorScheme() const { return m_scheme; }
     // Texts for the accessible name and tooltips; the canvas works without them (English).
     void setLocalizations(const AppLocalizations* l10n);
+    const AppLocalizations* localizations() const { return m_l10n; }
+    // Menus, node dialogs, the touch action bar and the arrow label handles.
+    CanvasMenuActions* menus() const { return m_menus; }
     // Builds the in-place editor opened over a node (the plain one by default).
     void setInlineEditorFactory(std::function<CanvasInlineEditor*(QWidget* parent)> factory);
 
@@ -102,6 +106,8 @@ Q_SIGNALS:
     void editingNodeChanged(const std::optional<QString>& nodeId);
     // The view moved or zoomed (overlays follow it).
     void viewChanged();
+    // New inputs, colours or texts (overlays rebuild from them).
+    void contentChanged();
 
 protected:
     // Completes link mode on a tap of `targetId`; the menus may refine it.
@@ -212,4 +218,5 @@ private:
     QHash<QString, QPointF> m_placementFrom;
     QTimer* m_glideTimer;
     QElapsedTimer m_glideClock;
+    CanvasMenuActions* m_menus = nullptr;
 };

@@ -2,15 +2,18 @@
 
 #include "l10n/app_localizations.h"
 #include "services/file_dialogs.h"
+#include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/canvas_menus/edge_label_handle.h"
 #include "widgets/canvas_menus/node_color_sheet.h"
 #include "widgets/canvas_menus/node_image_picker.h"
+#include "widgets/canvas_menus/touch_node_action_bar.h"
 #include "widgets/dialogs/node_link_dialog.h"
 #include "widgets/dialogs/node_notes_dialog.h"
 #include "widgets/dialogs/single_line_text_dialog.h"
 
+#include <QEvent>
+#include <QLocale>
 #include <QMenu>
-#include <QWidget>
 
 namespace {
 
@@ -19,251 +22,381 @@ int paletteIndex(int colorIndex) {
     return ((colorIndex % 6) + 6) % 6;
 }
 
+const ZarnEdge* findEdge(const ZarnMap& map, const QString& edgeId) {
+    for (const ZarnEdge& edge : map.edges())
+        if (edge.id() == edgeId)
+            return &edge;
+    return nullptr;
+}
+
 } // namespace
 
-CanvasMenuActions::CanvasMenuActions(QWidget* canvas) : m_canvas(canvas) {}
+// Callbacks are copied before they are called: a call may rebuild the canvas and replace the
+// callback object it came from.
 
-QWidget* CanvasMenuActions::parentForPopups() const {
+CanvasMenuActions::CanvasMenuActions(MindMapCanvas* canvas) : QObject(canvas), m_canvas(canvas) {
+    m_barTexts = &l10n();
+    m_barScheme = canvas->colorScheme();
+    m_touchBar = new TouchNodeActionBar(l10n(), canvas->colorScheme(), canvas);
+    connect(canvas, &MindMapCanvas::nodeSecondaryTapped, this,
+            [this](const QString& id, QPoint global) { showNodeMenuAt(id, global); });
+    connect(canvas, &MindMapCanvas::canvasSecondaryTapped, this,
+            [this](QPointF scenePoint, QPoint global) { showCanvasMenuAt(global, scenePoint); });
+    connect(canvas, &MindMapCanvas::nodeNotesTapped, this, [this](const QString& id) { editNodeNotes(id); });
+    connect(canvas, &MindMapCanvas::contentChanged, this, &CanvasMenuActions::refreshOverlays);
+    connect(canvas, &MindMapCanvas::touchActionsVisibleChanged, this, &CanvasMenuActions::refreshTouchBar);
+    connect(canvas, &MindMapCanvas::editingNodeChanged, this, &CanvasMenuActions::refreshTouchBar);
+    connect(canvas, &MindMapCanvas::viewChanged, this, &CanvasMenuActions::placeLabelHandles);
+    canvas->installEventFilter(this);
+}
+
+bool CanvasMenuActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvas && event->type() == QEvent::Resize)
+        refreshTouchBar();
+    return QObject::eventFilter(watched, event);
+}
+
+bool CanvasMenuActions::isEditable() const {
+    return m_canvas && !m_canvas->inputs().readOnly && !m_canvas->inputs().stageMode;
+}
+
+bool CanvasMenuActions::nodeShown(const QString& nodeId) const {
+    return m_canvas && m_canvas->scene().item(nodeId) != nullptr;
+}
+
+const AppLocalizations& CanvasMenuActions::l10n() const {
+    if (m_canvas && m_canvas->localizations())
+        return *m_canvas->localizations();
+    return lookupAppLocalizations(QLocale(QLocale::English));
+}
+
+QWidget* CanvasMenuActions::popupParent() const {
     return m_canvas ? m_canvas->window() : nullptr;
 }
 
+std::function<void()> CanvasMenuActions::whileShown(const QString& nodeId, std::function<void()> action) {
+    return [this, nodeId, action = std::move(action)] {
+        if (nodeShown(nodeId))
+            action();
+    };
+}
+
+// --- Menus ----------------------------------------------------------------------------------------
+
 void CanvasMenuActions::showCanvasMenuAt(QPoint screenPosition, QPointF p) {
-    if (m_state.readOnly || !m_state.l10n)
+    if (!m_canvas || m_canvas->inputs().readOnly)
         return;
-    const CanvasMenuCallbacks& c = m_state.callbacks;
+    const CanvasInputs& inputs = m_canvas->inputs();
+    const CanvasCallbacks& c = m_canvas->callbacks();
     CanvasMenuContext context;
-    context.hasSelection = !m_state.selectedNodeId.isEmpty() && m_state.map.findNode(m_state.selectedNodeId);
+    context.hasSelection = inputs.selectedNodeId && inputs.map.findNode(*inputs.selectedNodeId);
     if (c.onAddStandaloneNode)
         context.addStandaloneNode = [this, p] {
-            if (const auto add = m_state.callbacks.onAddStandaloneNode)
+            if (const auto add = m_canvas->callbacks().onAddStandaloneNode)
                 add(p.x(), p.y());
         };
     if (c.addStandaloneImageNode)
         context.addImageNode = [this, p] { addStandaloneImageNodeAt(p); };
     if (c.onAddChildToSelectedAt)
         context.addChildToSelected = [this, p] {
-            if (const auto add = m_state.callbacks.onAddChildToSelectedAt)
+            if (const auto add = m_canvas->callbacks().onAddChildToSelectedAt)
                 add(p.x(), p.y());
         };
     if (c.onAddParent)
         context.addParent = [this] {
-            if (const auto add = m_state.callbacks.onAddParent)
+            if (const auto add = m_canvas->callbacks().onAddParent)
                 add();
         };
-    popUpMenu(buildCanvasMenu(context, *m_state.l10n, m_state.scheme, m_canvas.data(), parentForPopups()),
+    popUpMenu(buildCanvasMenu(context, l10n(), m_canvas->colorScheme(), m_canvas.data(), popupParent()),
               screenPosition);
 }
 
 NodeMenuContext CanvasMenuActions::nodeCommands(const QString& nodeId) {
     NodeMenuContext context;
-    const ZarnNode* node = m_state.map.findNode(nodeId);
+    if (!m_canvas)
+        return context;
+    const ZarnMap& map = m_canvas->inputs().map;
+    const ZarnNode* node = map.findNode(nodeId);
     if (!node)
         return context;
-    context.node.isRoot = nodeId == m_state.map.rootNodeId();
+    context.node.isRoot = nodeId == map.rootNodeId();
     context.node.hasParent = node->parentId().has_value() && !node->parentId()->isEmpty();
-    context.node.hasChildren = !m_state.map.childrenOf(nodeId).isEmpty();
+    context.node.hasChildren = !map.childrenOf(nodeId).isEmpty();
     context.node.hasImage = node->hasImage();
 
-    // Each handler reads the callbacks again when run: the canvas may have been rebuilt meanwhile.
-    const CanvasMenuCallbacks& c = m_state.callbacks;
+    const CanvasCallbacks& c = m_canvas->callbacks();
     NodeCommandHandlers& h = context.handlers;
     if (c.updateNodeText)
-        h.edit = [this, nodeId] {
-            if (beginEditingNode)
-                beginEditingNode(nodeId);
-        };
+        h.edit = whileShown(nodeId, [this, nodeId] { m_canvas->beginEditingNode(nodeId); });
     if (c.updateNodeNotes)
-        h.notes = [this, nodeId] { editNodeNotes(nodeId); };
+        h.notes = whileShown(nodeId, [this, nodeId] { editNodeNotes(nodeId); });
     if (c.updateNodeLink)
-        h.link = [this, nodeId] { editNodeLink(nodeId); };
+        h.link = whileShown(nodeId, [this, nodeId] { editNodeLink(nodeId); });
     if (c.updateNodeImage)
-        h.image = [this, nodeId] { pickNodeImage(nodeId); };
+        h.image = whileShown(nodeId, [this, nodeId] { pickNodeImage(nodeId); });
     if (c.clearNodeImage)
-        h.removeImage = [this, nodeId] {
-            if (const auto clear = m_state.callbacks.clearNodeImage)
+        h.removeImage = whileShown(nodeId, [this, nodeId] {
+            if (const auto clear = m_canvas->callbacks().clearNodeImage)
                 clear(nodeId);
-        };
+        });
     if (c.onAddChild)
-        h.addChild = [this, nodeId] {
-            if (const auto add = m_state.callbacks.onAddChild)
+        h.addChild = whileShown(nodeId, [this, nodeId] {
+            if (const auto add = m_canvas->callbacks().onAddChild)
                 add(nodeId);
-        };
+        });
     if (c.onAddParent)
-        h.addParent = [this] {
-            if (const auto add = m_state.callbacks.onAddParent)
+        h.addParent = whileShown(nodeId, [this] {
+            if (const auto add = m_canvas->callbacks().onAddParent)
                 add();
-        };
+        });
     if (c.linkNodeToParent)
-        h.startHierarchyLink = [this, nodeId] { startPendingLink(PendingLinkMode::hierarchy, nodeId); };
+        h.startHierarchyLink = whileShown(
+            nodeId, [this, nodeId] { m_canvas->startPendingLink(PendingLinkMode::hierarchy, nodeId); });
     if (c.addReferenceEdge)
-        h.startReferenceArrow = [this, nodeId] { startPendingLink(PendingLinkMode::reference, nodeId); };
+        h.startReferenceArrow = whileShown(
+            nodeId, [this, nodeId] { m_canvas->startPendingLink(PendingLinkMode::reference, nodeId); });
     if (c.setNodeColor)
-        h.colors = [this, nodeId] { showNodeColorPicker(nodeId, true); };
+        h.colors = whileShown(nodeId, [this, nodeId] { showNodeColorPicker(nodeId, true); });
     if (c.unlinkNode)
-        h.unlink = [this, nodeId] {
-            if (const auto unlink = m_state.callbacks.unlinkNode)
+        h.unlink = whileShown(nodeId, [this, nodeId] {
+            if (const auto unlink = m_canvas->callbacks().unlinkNode)
                 unlink(nodeId);
-        };
+        });
     if (c.onDeleteOnlyNode)
-        h.deleteOnlyNode = [this, nodeId] {
-            if (const auto remove = m_state.callbacks.onDeleteOnlyNode)
+        h.deleteOnlyNode = whileShown(nodeId, [this, nodeId] {
+            if (const auto remove = m_canvas->callbacks().onDeleteOnlyNode)
                 remove(nodeId);
-        };
+        });
     if (c.onDeleteNode)
-        h.deleteNode = [this, nodeId] {
-            if (const auto remove = m_state.callbacks.onDeleteNode)
+        h.deleteNode = whileShown(nodeId, [this, nodeId] {
+            if (const auto remove = m_canvas->callbacks().onDeleteNode)
                 remove(nodeId);
-        };
+        });
     return context;
 }
 
 NodeMenuContext CanvasMenuActions::touchCommands() {
-    NodeMenuContext context = nodeCommands(m_state.selectedNodeId);
-    if (context.handlers.colors) {
-        const QString id = m_state.selectedNodeId;
-        context.handlers.colors = [this, id] { showNodeColorPicker(id, false); };
-    }
+    if (!m_canvas || !m_canvas->inputs().selectedNodeId)
+        return {};
+    const QString id = *m_canvas->inputs().selectedNodeId;
+    NodeMenuContext context = nodeCommands(id);
+    // The touch bar's colour sheet marks no current colour.
+    if (context.handlers.colors)
+        context.handlers.colors = whileShown(id, [this, id] { showNodeColorPicker(id, false); });
     return context;
 }
 
-void CanvasMenuActions::showNodeMenuAt(const QString& nodeId, QPoint screenPosition, QObject* nodeView) {
-    if (m_state.readOnly || !m_state.l10n || !m_state.map.findNode(nodeId))
+void CanvasMenuActions::showNodeMenuAt(const QString& nodeId, QPoint screenPosition) {
+    if (!m_canvas || m_canvas->inputs().readOnly || !m_canvas->inputs().map.findNode(nodeId))
         return;
-    if (hideTouchActions)
-        hideTouchActions();
-    if (const auto select = m_state.callbacks.onNodeSelected)
+    m_canvas->hideTouchNodeActions();
+    if (const auto select = m_canvas->callbacks().onNodeSelected)
         select(nodeId);
-    QObject* guard = nodeView ? nodeView : m_canvas.data();
-    popUpMenu(buildNodeMenu(nodeCommands(nodeId), *m_state.l10n, m_state.scheme, guard, parentForPopups()),
-              screenPosition);
+    popUpMenu(
+        buildNodeMenu(nodeCommands(nodeId), l10n(), m_canvas->colorScheme(), m_canvas.data(), popupParent()),
+        screenPosition);
 }
 
 void CanvasMenuActions::showReferenceEdgeMenuAt(const QString& edgeId, QPoint screenPosition,
                                                 QObject* handle) {
-    if (!isEditable() || !m_state.l10n || !m_state.callbacks.deleteReferenceEdge)
+    if (!isEditable() || !m_canvas->callbacks().deleteReferenceEdge)
         return;
-    if (hideTouchActions)
-        hideTouchActions();
+    m_canvas->hideTouchNodeActions();
     auto remove = [this, edgeId] {
-        if (const auto deleteEdge = m_state.callbacks.deleteReferenceEdge)
+        if (const auto deleteEdge = m_canvas->callbacks().deleteReferenceEdge)
             deleteEdge(edgeId);
     };
-    QObject* guard = handle ? handle : m_canvas.data();
-    popUpMenu(buildReferenceEdgeMenu(remove, *m_state.l10n, m_state.scheme, guard, parentForPopups()),
+    QObject* guard = handle ? handle : static_cast<QObject*>(m_canvas.data());
+    popUpMenu(buildReferenceEdgeMenu(remove, l10n(), m_canvas->colorScheme(), guard, popupParent()),
               screenPosition);
 }
 
+// --- Dialogs, pictures, colours -------------------------------------------------------------------
+
 void CanvasMenuActions::editNodeNotes(const QString& nodeId) {
-    const ZarnNode* node = m_state.map.findNode(nodeId);
-    if (!isEditable() || !m_state.l10n || !m_state.callbacks.updateNodeNotes || !node)
+    if (!isEditable() || !m_canvas->callbacks().updateNodeNotes)
         return;
-    auto* dialog = new NodeNotesDialog(node->notes().value_or(QString()), *m_state.l10n, m_state.scheme,
-                                       parentForPopups());
+    const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
+    if (!node)
+        return;
+    auto* dialog = new NodeNotesDialog(node->notes().value_or(QString()), l10n(), m_canvas->colorScheme(),
+                                       popupParent());
     openTextEntryDialog(dialog, m_canvas.data(), [this, nodeId](const QString& text) {
-        if (const auto update = m_state.callbacks.updateNodeNotes)
+        if (const auto update = m_canvas->callbacks().updateNodeNotes)
             update(nodeId, text);
     });
 }
 
 void CanvasMenuActions::editNodeLink(const QString& nodeId) {
-    const ZarnNode* node = m_state.map.findNode(nodeId);
-    if (!isEditable() || !m_state.l10n || !m_state.callbacks.updateNodeLink || !node)
+    if (!isEditable() || !m_canvas->callbacks().updateNodeLink)
         return;
-    auto* dialog = new NodeLinkDialog(node->link().value_or(QString()), *m_state.l10n, m_state.scheme,
-                                      parentForPopups());
+    const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
+    if (!node)
+        return;
+    auto* dialog =
+        new NodeLinkDialog(node->link().value_or(QString()), l10n(), m_canvas->colorScheme(), popupParent());
     openTextEntryDialog(dialog, m_canvas.data(), [this, nodeId](const QString& text) {
-        if (const auto update = m_state.callbacks.updateNodeLink)
+        if (const auto update = m_canvas->callbacks().updateNodeLink)
             update(nodeId, text);
     });
 }
 
 void CanvasMenuActions::beginEditingEdge(const QString& edgeId) {
-    if (!isEditable() || !m_state.l10n || !m_state.callbacks.updateEdgeLabel)
+    if (!isEditable() || !m_canvas->callbacks().updateEdgeLabel)
         return;
-    const ZarnEdge* edge = nullptr;
-    for (const ZarnEdge& candidate : m_state.map.edges())
-        if (candidate.id() == edgeId) {
-            edge = &candidate;
-            break;
-        }
+    const ZarnEdge* edge = findEdge(m_canvas->inputs().map, edgeId);
     if (!edge)
         return;
-    const AppLocalizations& l10n = *m_state.l10n;
-    auto* dialog = new SingleLineTextDialog(l10n.editNode(), l10n.dialogArrowLabelField(), edge->label(),
-                                            l10n, m_state.scheme, parentForPopups());
+    const AppLocalizations& texts = l10n();
+    auto* dialog = new SingleLineTextDialog(texts.editNode(), texts.dialogArrowLabelField(), edge->label(),
+                                            texts, m_canvas->colorScheme(), popupParent());
     openTextEntryDialog(dialog, m_canvas.data(), [this, edgeId](const QString& text) {
-        if (const auto update = m_state.callbacks.updateEdgeLabel)
+        if (const auto update = m_canvas->callbacks().updateEdgeLabel)
             update(edgeId, text);
     });
 }
 
 void CanvasMenuActions::pickNodeImage(const QString& nodeId) {
-    if (!isEditable() || !m_state.l10n || !m_state.fileDialogs || !m_state.callbacks.updateNodeImage ||
-        !m_canvas)
+    if (!isEditable() || !m_fileDialogs || !m_canvas->callbacks().updateNodeImage)
         return;
     // The continuation is dropped when the canvas is gone by then.
-    ::pickNodeImage(*m_state.fileDialogs, *m_state.l10n)
-        .then(m_canvas.data(), [this, nodeId](const NodeImagePick& pick) {
-            if (!pick.error.isEmpty() && m_state.showMessage)
-                m_state.showMessage(pick.error);
-            if (!pick.image)
-                return;
-            if (const auto update = m_state.callbacks.updateNodeImage)
-                update(nodeId, pick.image->imageData, pick.image->imageMimeType, pick.image->imageName);
-        });
+    ::pickNodeImage(*m_fileDialogs, l10n()).then(m_canvas.data(), [this, nodeId](const NodeImagePick& pick) {
+        if (!pick.error.isEmpty() && m_showMessage)
+            m_showMessage(pick.error);
+        if (!pick.image)
+            return;
+        if (const auto update = m_canvas->callbacks().updateNodeImage)
+            update(nodeId, pick.image->imageData, pick.image->imageMimeType, pick.image->imageName);
+    });
 }
 
 void CanvasMenuActions::addStandaloneImageNodeAt(QPointF p) {
-    if (!isEditable() || !m_state.l10n || !m_state.fileDialogs || !m_state.callbacks.addStandaloneImageNode ||
-        !m_canvas)
+    if (!isEditable() || !m_fileDialogs || !m_canvas->callbacks().addStandaloneImageNode)
         return;
-    ::pickNodeImage(*m_state.fileDialogs, *m_state.l10n)
-        .then(m_canvas.data(), [this, p](const NodeImagePick& pick) {
-            if (!pick.error.isEmpty() && m_state.showMessage)
-                m_state.showMessage(pick.error);
-            if (!pick.image)
-                return;
-            if (const auto add = m_state.callbacks.addStandaloneImageNode)
-                add(p.x(), p.y(), pick.image->imageData, pick.image->imageMimeType, pick.image->imageName);
-        });
+    ::pickNodeImage(*m_fileDialogs, l10n()).then(m_canvas.data(), [this, p](const NodeImagePick& pick) {
+        if (!pick.error.isEmpty() && m_showMessage)
+            m_showMessage(pick.error);
+        if (!pick.image)
+            return;
+        if (const auto add = m_canvas->callbacks().addStandaloneImageNode)
+            add(p.x(), p.y(), pick.image->imageData, pick.image->imageMimeType, pick.image->imageName);
+    });
 }
 
 void CanvasMenuActions::showNodeColorPicker(const QString& nodeId, bool markCurrent) {
-    const ZarnNode* node = m_state.map.findNode(nodeId);
-    if (!isEditable() || !m_state.l10n || !m_state.callbacks.setNodeColor || !node)
+    if (!isEditable() || !m_canvas->callbacks().setNodeColor)
+        return;
+    const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
+    if (!node)
         return;
     const std::optional<int> marked =
         markCurrent ? std::optional(paletteIndex(node->colorIndex())) : std::nullopt;
-    openNodeColorSheet(marked, *m_state.l10n, m_state.scheme, parentForPopups(), m_canvas.data(),
+    openNodeColorSheet(marked, l10n(), m_canvas->colorScheme(), popupParent(), m_canvas.data(),
                        [this, nodeId](int index) {
-                           if (const auto set = m_state.callbacks.setNodeColor)
+                           if (const auto set = m_canvas->callbacks().setNodeColor)
                                set(nodeId, index);
                        });
 }
 
 void CanvasMenuActions::moveReferenceEdgeControl(const QString& edgeId, QPointF screenDelta) {
-    // Copied: a call may rebuild the canvas and replace the callbacks it came from.
-    const auto move = m_state.callbacks.moveReferenceEdgeControl;
-    if (!isEditable() || !move)
+    if (!isEditable())
         return;
-    const QPointF delta = edgeLabelDragDelta(screenDelta, safeCurrentScale ? safeCurrentScale() : 1.0);
+    const auto move = m_canvas->callbacks().moveReferenceEdgeControl;
+    if (!move)
+        return;
+    const QPointF delta = edgeLabelDragDelta(screenDelta, m_canvas->safeCurrentScale());
     move(edgeId, delta.x(), delta.y());
 }
 
-void CanvasMenuActions::startPendingLink(PendingLinkMode mode, const QString& nodeId) {
-    if (!isEditable())
-        return;
-    m_link.start(mode, nodeId);
+// --- Overlays -------------------------------------------------------------------------------------
+
+void CanvasMenuActions::refreshOverlays() {
+    const ColorScheme& scheme = m_canvas->colorScheme();
+    if (&l10n() != m_barTexts || scheme.dark != m_barScheme.dark || scheme.primary != m_barScheme.primary ||
+        scheme.surfaceContainerHighest != m_barScheme.surfaceContainerHighest) {
+        m_barTexts = &l10n();
+        m_barScheme = scheme;
+        m_touchBar->setTexts(l10n(), scheme);
+        m_touchBarKey.clear();
+    }
+    refreshTouchBar();
+    refreshLabelHandles();
 }
 
-void CanvasMenuActions::completePendingLink(const QString& tappedNodeId) {
-    const std::optional<LinkRequest> link = m_link.tapNode(m_state.map, tappedNodeId);
-    if (!link)
+void CanvasMenuActions::refreshTouchBar() {
+    if (!m_canvas)
         return;
-    if (link->mode == PendingLinkMode::hierarchy) {
-        if (const auto reparent = m_state.callbacks.linkNodeToParent)
-            reparent(link->targetId, link->sourceId);
-    } else if (const auto addArrow = m_state.callbacks.addReferenceEdge) {
-        addArrow(link->sourceId, link->targetId);
+    const CanvasInputs& inputs = m_canvas->inputs();
+    const bool laidOut = isEditable() && inputs.selectedNodeId && inputs.map.findNode(*inputs.selectedNodeId);
+    if (!laidOut) {
+        m_touchBar->setRevealed(false, false);
+        return;
+    }
+    const NodeMenuContext context = touchCommands();
+    // Rebuild the buttons only when what they show changed.
+    const NodeMenuFacts& f = context.node;
+    const NodeCommandHandlers& h = context.handlers;
+    const QString key = *inputs.selectedNodeId + QLatin1Char('|') +
+                        QString::number(f.isRoot | f.hasParent << 1 | f.hasChildren << 2 | f.hasImage << 3) +
+                        QString::number(bool(h.edit) | bool(h.notes) << 1 | bool(h.link) << 2 |
+                                        bool(h.image) << 3 | bool(h.addChild) << 4 | bool(h.addParent) << 5 |
+                                        bool(h.startHierarchyLink) << 6 | bool(h.startReferenceArrow) << 7);
+    if (key != m_touchBarKey) {
+        m_touchBarKey = key;
+        m_touchBar->setNode(context);
+    }
+    m_touchBar->placeWithin(m_canvas->rect());
+    m_touchBar->raise();
+    m_touchBar->setRevealed(m_canvas->touchActionsVisible() && !m_canvas->editingNodeId());
+}
+
+void CanvasMenuActions::refreshLabelHandles() {
+    if (!m_canvas)
+        return;
+    const CanvasInputs& inputs = m_canvas->inputs();
+    QSet<QString> visibleNodes;
+    for (const ZarnNode& node : inputs.visibleNodes)
+        visibleNodes.insert(node.id());
+    const double k = inputs.stageMode && inputs.stageFontScale > 1 ? inputs.stageFontScale : 1;
+    QFont font = m_canvas->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+
+    QHash<QString, EdgeLabelHandle*> kept;
+    for (const ZarnEdge& edge : inputs.visibleEdges) {
+        if (!edge.isReference() || !visibleNodes.contains(edge.fromNodeId()) ||
+            !visibleNodes.contains(edge.toNodeId()))
+            continue;
+        EdgeLabelHandle* handle = m_handles.take(edge.id());
+        if (!handle) {
+            handle = new EdgeLabelHandle(edge.id(), m_canvas);
+            connect(handle, &EdgeLabelHandle::editRequested, this, &CanvasMenuActions::beginEditingEdge);
+            connect(handle, &EdgeLabelHandle::dragged, this, &CanvasMenuActions::moveReferenceEdgeControl);
+            connect(
+                handle, &EdgeLabelHandle::menuRequested, this,
+                [this, handle](const QString& id, QPoint at) { showReferenceEdgeMenuAt(id, at, handle); });
+            handle->show();
+        }
+        handle->setLook(edge.label(), font, k, m_canvas->colorScheme());
+        kept.insert(edge.id(), handle);
+    }
+    qDeleteAll(m_handles);
+    m_handles = kept;
+    placeLabelHandles();
+    m_touchBar->raise();
+}
+
+void CanvasMenuActions::placeLabelHandles() {
+    if (!m_canvas || m_handles.isEmpty())
+        return;
+    const double scale = m_canvas->safeCurrentScale();
+    const QPointF origin = m_canvas->sceneOrigin();
+    for (const CanvasEdgeLayer::Edge& edge : m_canvas->scene().edges().edges()) {
+        EdgeLabelHandle* handle = m_handles.value(edge.id);
+        if (!handle)
+            continue;
+        // Routes are in scene-view coordinates; the handle sits 16 up and left of the midpoint.
+        const QPointF topLeft = edgeLabelHandleTopLeft(edge.route.pointAt(0.5)) + origin;
+        handle->place(m_canvas->viewportPositionOfScene(topLeft), scale);
     }
 }

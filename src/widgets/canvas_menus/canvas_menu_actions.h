@@ -1,12 +1,10 @@
 #pragma once
 
-#include "models/zarn_map.h"
 #include "widgets/canvas_menus/canvas_menus.h"
-#include "widgets/canvas_menus/pending_link.h"
 #include "widgets/theme/color_scheme.h"
 
-#include <QByteArray>
-#include <QFuture>
+#include <QHash>
+#include <QObject>
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
@@ -14,77 +12,34 @@
 #include <functional>
 
 class AppLocalizations;
+class EdgeLabelHandle;
 class FileDialogs;
-class QWidget;
+class MindMapCanvas;
+class TouchNodeActionBar;
 
-// The host callbacks the menus and dialogs use; an empty one disables what needs it.
-struct CanvasMenuCallbacks {
-    std::function<void(const QString& id)> onNodeSelected;
-    std::function<void(const QString& id, const QString& text)> updateNodeText;
-    std::function<void(const QString& id, const QString& notes)> updateNodeNotes;
-    std::function<void(const QString& id, const QString& link)> updateNodeLink;
-    std::function<void(const QString& id, const QByteArray& imageData, const QString& imageMimeType,
-                       const QString& imageName)>
-        updateNodeImage;
-    std::function<void(const QString& id)> clearNodeImage;
-    std::function<void(const QString& parentId)> onAddChild;
-    std::function<void(double x, double y)> onAddChildToSelectedAt;
-    std::function<void()> onAddParent;
-    std::function<void(double x, double y)> onAddStandaloneNode;
-    std::function<void(double x, double y, const QByteArray& imageData, const QString& imageMimeType,
-                       const QString& imageName)>
-        addStandaloneImageNode;
-    std::function<void(const QString& childId, const QString& parentId)> linkNodeToParent;
-    std::function<void(const QString& fromId, const QString& toId)> addReferenceEdge;
-    std::function<void(const QString& id)> unlinkNode;
-    std::function<void(const QString& edgeId, const QString& label)> updateEdgeLabel;
-    std::function<void(const QString& edgeId, double dx, double dy)> moveReferenceEdgeControl;
-    std::function<void(const QString& edgeId)> deleteReferenceEdge;
-    // Both ask the user first and complete later.
-    std::function<QFuture<void>(const QString& id)> onDeleteNode;
-    std::function<QFuture<void>(const QString& id)> onDeleteOnlyNode;
-    std::function<void(const QString& id, int colorIndex)> setNodeColor;
-};
+// Everything on a canvas that is chosen from a menu or typed into a dialog: the canvas, node and
+// arrow menus, the notes, link and arrow-label dialogs, picture picking, the colour sheet, the
+// touch action bar and the label handles of reference arrows. It listens to the canvas's requests
+// and reads the canvas's current inputs and host callbacks whenever it acts, so a menu or dialog
+// that closes after a rebuild uses what the canvas holds then. Owned by the canvas.
+class CanvasMenuActions final : public QObject {
+    Q_OBJECT
 
-// What the canvas shows right now; handed over at every rebuild.
-struct CanvasMenuState {
-    ZarnMap map;
-    QString selectedNodeId; // empty when none
-    bool readOnly = false;
-    bool stageMode = false;
-    CanvasMenuCallbacks callbacks;
-    const AppLocalizations* l10n = nullptr;
-    ColorScheme scheme;
-    FileDialogs* fileDialogs = nullptr;
-    // The transient bottom message, for a picture that cannot be used.
-    std::function<void(const QString&)> showMessage;
-};
-
-// Everything on the canvas chosen from a menu or typed into a dialog, and link mode. Menus,
-// dialogs and sheets never block; when they close, their result is dropped if the canvas is gone.
-class CanvasMenuActions {
 public:
-    explicit CanvasMenuActions(QWidget* canvas);
+    explicit CanvasMenuActions(MindMapCanvas* canvas);
 
-    void setState(CanvasMenuState state) { m_state = std::move(state); }
-    const CanvasMenuState& state() const { return m_state; }
+    // Where pictures are picked; without it the picture entries do nothing.
+    void setFileDialogs(FileDialogs* dialogs) { m_fileDialogs = dialogs; }
+    // The transient bottom message, for a picture that cannot be used.
+    void setMessageSink(std::function<void(const QString&)> sink) { m_showMessage = std::move(sink); }
 
-    // Hooks back into the canvas.
-    std::function<void(const QString& nodeId)> beginEditingNode;
-    std::function<void()> hideTouchActions;
-    std::function<double()> safeCurrentScale;
-
-    bool isEditable() const { return !m_state.readOnly && !m_state.stageMode; }
-
-    // `scenePoint` must already be known to lie off every node.
+    // `scenePoint` must lie off every node.
     void showCanvasMenuAt(QPoint screenPosition, QPointF scenePoint);
-    // `nodeView` is the view the menu belongs to: its entries do nothing once it is gone.
-    void showNodeMenuAt(const QString& nodeId, QPoint screenPosition, QObject* nodeView = nullptr);
+    void showNodeMenuAt(const QString& nodeId, QPoint screenPosition);
     void showReferenceEdgeMenuAt(const QString& edgeId, QPoint screenPosition, QObject* handle = nullptr);
 
-    // The commands of one node, for its menu and for the touch action bar.
+    // The commands of one node for its menu; the touch bar's act on the selected node.
     NodeMenuContext nodeCommands(const QString& nodeId);
-    // The same for the selected node, with the touch bar's colour sheet (no colour marked).
     NodeMenuContext touchCommands();
 
     void editNodeNotes(const QString& nodeId);
@@ -95,17 +50,31 @@ public:
     void showNodeColorPicker(const QString& nodeId, bool markCurrent);
     void moveReferenceEdgeControl(const QString& edgeId, QPointF screenDelta);
 
-    void startPendingLink(PendingLinkMode mode, const QString& nodeId);
-    void cancelPendingLink() { m_link.cancel(); }
-    const PendingLink& pendingLink() const { return m_link; }
-    // A node was tapped: completes link mode when it is pending and the node is not its source.
-    // The canvas selects the node afterwards in every case.
-    void completePendingLink(const QString& tappedNodeId);
+    TouchNodeActionBar* touchBar() const { return m_touchBar; }
+    EdgeLabelHandle* labelHandle(const QString& edgeId) const { return m_handles.value(edgeId); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* parentForPopups() const;
+    bool isEditable() const;
+    bool nodeShown(const QString& nodeId) const;
+    const AppLocalizations& l10n() const;
+    QWidget* popupParent() const;
+    // Runs `action` only while the node is still on the canvas.
+    std::function<void()> whileShown(const QString& nodeId, std::function<void()> action);
 
-    QPointer<QWidget> m_canvas;
-    CanvasMenuState m_state;
-    PendingLink m_link;
+    void refreshOverlays();
+    void refreshTouchBar();
+    void refreshLabelHandles();
+    void placeLabelHandles();
+
+    QPointer<MindMapCanvas> m_canvas;
+    FileDialogs* m_fileDialogs = nullptr;
+    std::function<void(const QString&)> m_showMessage;
+    TouchNodeActionBar* m_touchBar = nullptr;
+    QString m_touchBarKey;
+    const AppLocalizations* m_barTexts = nullptr;
+    ColorScheme m_barScheme;
+    QHash<QString, EdgeLabelHandle*> m_handles;
 };

@@ -1,22 +1,12 @@
 #include "widgets/canvas_menus/edge_label_handle.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontMetricsF>
-#include <QGraphicsSceneContextMenuEvent>
-#include <QGraphicsSceneMouseEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-
-QHash<QString, QPointF> referenceEdgeLabelCenters(const EdgeRoutingInput& input) {
-    QHash<QString, QPointF> centers;
-    for (const RoutedEdge& routed : EdgeLayout::routeEdges(input)) {
-        const ZarnEdge& edge = input.edges[routed.edgeIndex];
-        if (edge.isReference())
-            centers.insert(edge.id(), routed.route.pointAt(0.5));
-    }
-    return centers;
-}
 
 QPointF edgeLabelDragDelta(QPointF screenDelta, double viewScale) {
     const double scale = std::isfinite(viewScale) && viewScale > 0 ? viewScale : 1.0;
@@ -42,68 +32,74 @@ EdgeLabelLook edgeLabelLook(const QString& label, const QFont& baseFont, double 
     return look;
 }
 
-EdgeLabelHandleItem::EdgeLabelHandleItem(QString edgeId, QGraphicsItem* parent)
-    : QGraphicsObject(parent), m_edgeId(std::move(edgeId)) {
-    setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+EdgeLabelHandle::EdgeLabelHandle(QString edgeId, QWidget* parent)
+    : QWidget(parent), m_edgeId(std::move(edgeId)) {
+    setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::OpenHandCursor);
 }
 
-void EdgeLabelHandleItem::setLook(const QString& label, const QFont& baseFont, double k,
-                                  const ColorScheme& scheme) {
-    prepareGeometryChange();
+void EdgeLabelHandle::setLook(const QString& label, const QFont& baseFont, double k,
+                              const ColorScheme& scheme) {
     m_look = edgeLabelLook(label, baseFont, k);
     m_scheme = scheme;
     setToolTip(label.trimmed());
+    setAccessibleName(m_look.shownText);
     update();
 }
 
-QRectF EdgeLabelHandleItem::boundingRect() const {
-    return QRectF(QPointF(0, 0), m_look.size);
+void EdgeLabelHandle::place(QPointF topLeft, double scale) {
+    m_scale = scale > 0 && std::isfinite(scale) ? scale : 1;
+    const QRectF box(topLeft, m_look.size * m_scale);
+    setGeometry(box.toAlignedRect());
+    update();
 }
 
-void EdgeLabelHandleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = boundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
+void EdgeLabelHandle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_scale, m_scale);
+    const QRectF area(QPointF(0, 0), m_look.size);
+    const QRectF pill = area.adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = m_scheme.surface;
     fill.setAlphaF(0.9);
-    painter->setBrush(fill);
-    painter->setPen(QPen(m_scheme.outlineVariant, 1));
+    painter.setBrush(fill);
+    painter.setPen(QPen(m_scheme.outlineVariant, 1));
     const double radius = pill.height() / 2;
-    painter->drawRoundedRect(pill, radius, radius);
-    painter->setFont(m_look.font);
-    painter->setPen(m_scheme.onSurface);
-    painter->drawText(boundingRect(), Qt::AlignCenter, m_look.shownText);
+    painter.drawRoundedRect(pill, radius, radius);
+    painter.setFont(m_look.font);
+    painter.setPen(m_scheme.onSurface);
+    painter.drawText(area, Qt::AlignCenter, m_look.shownText);
 }
 
-void EdgeLabelHandleItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+void EdgeLabelHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
     m_dragging = true;
-    m_lastScreenPos = event->screenPos();
+    m_lastScreenPos = event->globalPosition();
     event->accept();
 }
 
-void EdgeLabelHandleItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+void EdgeLabelHandle::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging)
         return;
-    const QPoint delta = event->screenPos() - m_lastScreenPos;
-    m_lastScreenPos = event->screenPos();
+    const QPointF delta = event->globalPosition() - m_lastScreenPos;
+    m_lastScreenPos = event->globalPosition();
     if (!delta.isNull())
-        Q_EMIT dragged(m_edgeId, QPointF(delta));
+        Q_EMIT dragged(m_edgeId, delta);
 }
 
-void EdgeLabelHandleItem::mouseReleaseEvent(QGraphicsSceneMouseEvent*) {
+void EdgeLabelHandle::mouseReleaseEvent(QMouseEvent*) {
     m_dragging = false;
 }
 
-void EdgeLabelHandleItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
+void EdgeLabelHandle::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         Q_EMIT editRequested(m_edgeId);
 }
 
-void EdgeLabelHandleItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event) {
-    Q_EMIT menuRequested(m_edgeId, event->screenPos());
+void EdgeLabelHandle::contextMenuEvent(QContextMenuEvent* event) {
+    Q_EMIT menuRequested(m_edgeId, event->globalPos());
     event->accept();
 }

@@ -1,18 +1,13 @@
 #pragma once
 
-#include "utils/edge_layout.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QFont>
-#include <QGraphicsObject>
 #include <QHash>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
-
-// Where each reference arrow's label sits: the middle of its route, as the painter draws it.
-// Keyed by edge id; only reference edges whose two ends are displayed.
-QHash<QString, QPointF> referenceEdgeLabelCenters(const EdgeRoutingInput& input);
+#include <QWidget>
 
 // The handle's top-left corner for a label centre.
 inline QPointF edgeLabelHandleTopLeft(QPointF center) {
@@ -31,21 +26,20 @@ struct EdgeLabelLook {
 };
 EdgeLabelLook edgeLabelLook(const QString& label, const QFont& baseFont, double k);
 
-// The pill on a reference arrow that carries its label. Double-click asks to edit the label, a drag
-// bends the arrow, a secondary press asks for the arrow menu. The item only reports; the canvas
-// decides what is allowed.
-class EdgeLabelHandleItem final : public QGraphicsObject {
+// The pill on a reference arrow that carries its label, laid over the canvas at the view's scale.
+// Double-click asks to edit the label, a drag bends the arrow, a secondary press asks for the arrow
+// menu. The handle only reports; the canvas side decides what is allowed.
+class EdgeLabelHandle final : public QWidget {
     Q_OBJECT
 
 public:
-    EdgeLabelHandleItem(QString edgeId, QGraphicsItem* parent = nullptr);
+    EdgeLabelHandle(QString edgeId, QWidget* parent);
 
     const QString& edgeId() const { return m_edgeId; }
     void setLook(const QString& label, const QFont& baseFont, double k, const ColorScheme& scheme);
     const EdgeLabelLook& look() const { return m_look; }
-
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Places the handle: its top-left corner and the view scale, in the parent's coordinates.
+    void place(QPointF topLeft, double scale);
 
 Q_SIGNALS:
     void editRequested(const QString& edgeId);
@@ -54,16 +48,18 @@ Q_SIGNALS:
     void menuRequested(const QString& edgeId, QPoint screenPosition);
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QString m_edgeId;
     EdgeLabelLook m_look;
     ColorScheme m_scheme;
-    QPoint m_lastScreenPos;
+    double m_scale = 1;
+    QPointF m_lastScreenPos;
     bool m_dragging = false;
 };

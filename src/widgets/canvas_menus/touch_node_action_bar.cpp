@@ -111,6 +111,8 @@ void TouchNodeActionBar::setNode(const NodeMenuContext& context) {
 void TouchNodeActionBar::rebuild() {
     qDeleteAll(m_buttons);
     m_buttons.clear();
+    while (QLayoutItem* item = m_rowLayout->takeAt(0))
+        delete item; // the trailing stretch
     const NodeCommandHandlers& h = m_context.handlers;
     const AppLocalizations& l10n = *m_l10n;
     const struct {

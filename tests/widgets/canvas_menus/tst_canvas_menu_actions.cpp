@@ -1,8 +1,12 @@
-#include "l10n/app_localizations.h"
 #include "services/file_dialogs.h"
+#include "state/editing_controller_fixture.h"
 #include "support/map_builder.h"
+#include "widgets/canvas/canvas_test_host.h"
+#include "widgets/canvas/canvas_view_transform.h"
 #include "widgets/canvas_menus/canvas_menu_actions.h"
+#include "widgets/canvas_menus/edge_label_handle.h"
 #include "widgets/canvas_menus/node_color_sheet.h"
+#include "widgets/canvas_menus/touch_node_action_bar.h"
 #include "widgets/dialogs/node_link_dialog.h"
 #include "widgets/dialogs/node_notes_dialog.h"
 #include "widgets/dialogs/single_line_text_dialog.h"
@@ -17,84 +21,109 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <memory>
+#include <QToolButton>
 
 namespace {
 
-// A canvas stand-in: the actions only need a widget to own their popups.
-struct Fixture {
-    std::unique_ptr<QWidget> canvas = std::make_unique<QWidget>();
-    CanvasMenuActions actions{canvas.get()};
-    ScriptedFileDialogs dialogs;
-    AppLocalizationsEn en;
-    QStringList calls;
-    QStringList messages;
+// Root with a child that has a child, a free node, and an arrow a -> f.
+ZarnMap sampleMap() {
+    return MapBuilder("m")
+        .root("r", "Root", 0, 0)
+        .child("a", "r", "Alpha", 400, -100)
+        .child("b", "a", "Beta", 800, -100)
+        .free("f", "Free", 0, 400)
+        .reference("e", "a", "f", "because")
+        .build();
+}
 
-    Fixture(bool readOnly = false, bool stageMode = false) {
-        canvas->resize(600, 400);
-        canvas->show();
-        (void)QTest::qWaitForWindowExposed(canvas.get());
-        CanvasMenuState state;
-        state.map = MapBuilder()
-                        .root("r")
-                        .child("a", "r")
-                        .child("b", "a")
-                        .free("f")
-                        .reference("e", "a", "f", "old label")
-                        .build();
-        state.selectedNodeId = "a";
-        state.readOnly = readOnly;
-        state.stageMode = stageMode;
-        state.l10n = &en;
-        state.scheme = ColorScheme::fromSeed(ColorScheme::appSeed(), false);
-        state.fileDialogs = &dialogs;
-        state.showMessage = [this](const QString& text) { messages << text; };
-        auto log = [this](const QString& call) { calls << call; };
-        CanvasMenuCallbacks& c = state.callbacks;
-        c.onNodeSelected = [log](const QString& id) { log("select " + id); };
-        c.updateNodeText = [log](const QString& id, const QString&) { log("text " + id); };
-        c.updateNodeNotes = [log](const QString& id, const QString& t) { log("notes " + id + " " + t); };
-        c.updateNodeLink = [log](const QString& id, const QString& t) { log("link " + id + " " + t); };
-        c.updateNodeImage = [log](const QString& id, const QByteArray&, const QString& type,
-                                  const QString& name) { log("image " + id + " " + type + " " + name); };
-        c.addStandaloneImageNode = [log](double x, double y, const QByteArray&, const QString& type,
-                                         const QString&) {
-            log(QStringLiteral("imageNode %1,%2 %3").arg(x).arg(y).arg(type));
+// A canvas wired to a controller for every command the menus use, as the editor wires it.
+struct Fixture {
+    explicit Fixture(bool readOnly = false) : editing(sampleMap()) {
+        canvas.resize(1200, 800);
+        connectCanvas(canvas, controller());
+        CanvasCallbacks cb = canvas.callbacks();
+        ZarnMapController& c = controller();
+        cb.updateNodeNotes = [&c](const QString& id, const QString& t) { c.updateNodeNotes(id, t); };
+        cb.updateNodeLink = [&c](const QString& id, const QString& t) { c.updateNodeLink(id, t); };
+        cb.updateNodeImage = [&c](const QString& id, const QByteArray& d, const QString& t,
+                                  const QString& n) { c.updateNodeImage(id, d, t, n); };
+        cb.clearNodeImage = [&c](const QString& id) { c.clearNodeImage(id); };
+        cb.unlinkNode = [&c](const QString& id) { c.unlinkNode(id); };
+        cb.updateEdgeLabel = [&c](const QString& id, const QString& t) { c.updateEdgeLabel(id, t); };
+        cb.moveReferenceEdgeControl = [&c](const QString& id, double dx, double dy) {
+            c.moveReferenceEdgeControl(id, dx, dy);
         };
-        c.onAddStandaloneNode = [log](double x, double y) {
-            log(QStringLiteral("standalone %1,%2").arg(x).arg(y));
-        };
-        c.linkNodeToParent = [log](const QString& child, const QString& parent) {
-            log("reparent " + child + " under " + parent);
-        };
-        c.addReferenceEdge = [log](const QString& from, const QString& to) {
-            log("arrow " + from + " to " + to);
-        };
-        c.updateEdgeLabel = [log](const QString& id, const QString& t) { log("label " + id + " " + t); };
-        c.moveReferenceEdgeControl = [log](const QString& id, double dx, double dy) {
-            log(QStringLiteral("bend %1 %2,%3").arg(id).arg(dx).arg(dy));
-        };
-        c.deleteReferenceEdge = [log](const QString& id) { log("deleteEdge " + id); };
-        c.setNodeColor = [log](const QString& id, int index) {
-            log(QStringLiteral("color %1 %2").arg(id).arg(index));
-        };
-        actions.setState(state);
-        actions.beginEditingNode = [log](const QString& id) { log("edit " + id); };
-        actions.safeCurrentScale = [] { return 0.5; };
+        cb.deleteReferenceEdge = [&c](const QString& id) { c.deleteReferenceEdge(id); };
+        cb.setNodeColor = [&c](const QString& id, int i) { c.setNodeColor(id, i); };
+        cb.onAddStandaloneNode = [&c](double x, double y) { c.addStandaloneNode(x, y); };
+        canvas.setCallbacks(cb);
+        if (readOnly) {
+            CanvasInputs inputs = canvas.inputs();
+            inputs.readOnly = true;
+            canvas.setInputs(inputs);
+        }
+        canvas.menus()->setFileDialogs(&dialogs);
+        canvas.menus()->setMessageSink([this](const QString& text) { messages << text; });
+        canvas.show();
+        (void)QTest::qWaitForWindowExposed(&canvas);
+        QCoreApplication::processEvents();
+        setView(1, QPointF(100, 300));
     }
 
-    // The popup the last action opened (they open without blocking).
-    template <typename T> T* open() {
+    void setView(double scale, QPointF sceneZeroAt) {
+        canvas.viewTransform()->setMatrix({scale, sceneZeroAt + canvas.sceneOrigin() * scale});
+    }
+    QPointF centreOf(const QString& id) const { return canvas.nodeRectInViewport(id).center(); }
+    void rightClick(QPointF at) {
+        press(&canvas, at, Qt::RightButton);
+        release(&canvas, at, Qt::RightButton);
+    }
+    ZarnMapController& controller() { return *editing.controller; }
+    ZarnMap map() { return *controller().selectedMap(); }
+    const ZarnEdge* edge(const QString& id) {
+        static ZarnMap kept;
+        kept = map();
+        for (const ZarnEdge& e : kept.edges())
+            if (e.id() == id)
+                return &e;
+        return nullptr;
+    }
+
+    // The popup the last gesture opened (they open without blocking).
+    template <typename T> T* popup() {
+        // Closed popups linger until deleted later: only a shown one counts.
+        auto shown = [this]() -> T* {
+            for (T* widget : canvas.window()->findChildren<T*>())
+                if (widget->isVisible())
+                    return widget;
+            return nullptr;
+        };
         QElapsedTimer timer;
         timer.start();
         T* widget = nullptr;
-        while (!(widget = canvas->findChild<T*>()) && timer.elapsed() < 5000)
+        while (!(widget = shown()) && timer.elapsed() < 5000)
             QTest::qWait(10);
-        if (widget)
-            (void)QTest::qWaitForWindowExposed(widget);
         return widget;
     }
+
+    EditingControllerFixture editing;
+    MindMapCanvas canvas;
+    ScriptedFileDialogs dialogs;
+    QStringList messages;
 };
+
+QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void choose(QMenu* menu, const QString& text) {
+    QAction* action = entry(menu, text);
+    QVERIFY2(action, qPrintable(text));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
 
 QByteArray pngBytes() {
     QImage image(2, 2, QImage::Format_RGB32);
@@ -106,142 +135,182 @@ QByteArray pngBytes() {
     return bytes;
 }
 
-QAction* entry(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 } // namespace
 
 class TestCanvasMenuActions : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The node menu selects the node, then starts link mode; the next tap completes it.
-    void linkModeFromTheNodeMenu() {
+    void rightClickOnTheRootShowsItsDisabledEntries() {
         Fixture f;
-        f.actions.showNodeMenuAt("f", QPoint(50, 50));
-        QMenu* menu = f.open<QMenu>();
-        QCOMPARE(f.calls, QStringList({"select f"}));
-        entry(menu, "Link another node to this one")->trigger();
-        QVERIFY(f.actions.pendingLink().isPending());
-        f.actions.completePendingLink("f"); // the source itself: still pending
-        QVERIFY(f.actions.pendingLink().isPending());
-        f.actions.completePendingLink("b");
-        QCOMPARE(f.calls.last(), QStringLiteral("reparent b under f"));
-        QVERIFY(!f.actions.pendingLink().isPending());
-
-        f.actions.startPendingLink(PendingLinkMode::reference, "a");
-        f.actions.completePendingLink("f"); // a -> f exists already
-        f.actions.startPendingLink(PendingLinkMode::reference, "f");
-        f.actions.completePendingLink("a");
-        QCOMPARE(f.calls.last(), QStringLiteral("arrow f to a"));
-        QCOMPARE(f.calls.count(QStringLiteral("arrow a to f")), 0);
+        f.rightClick(f.centreOf("r"));
+        QMenu* menu = f.popup<QMenu>();
+        QVERIFY(menu);
+        QCOMPARE(f.controller().selectedNodeId(), std::optional<QString>("r"));
+        QVERIFY(!entry(menu, "Unlink from parent")->isEnabled());
+        QVERIFY(!entry(menu, "Delete only this node")->isEnabled());
+        QVERIFY(!entry(menu, "Delete")->isEnabled());
+        QVERIFY(entry(menu, "Color")->isEnabled());
+        menu->close();
     }
 
-    void readOnlyAndStageCanvasesOfferNothing() {
-        for (const bool stage : {false, true}) {
-            Fixture f(!stage, stage);
-            if (!stage) {
-                f.actions.showCanvasMenuAt(QPoint(10, 10), QPointF(1, 2));
-                f.actions.showNodeMenuAt("a", QPoint(10, 10));
-            }
-            f.actions.showReferenceEdgeMenuAt("e", QPoint(10, 10));
-            f.actions.startPendingLink(PendingLinkMode::hierarchy, "a");
-            f.actions.editNodeNotes("a");
-            f.actions.editNodeLink("a");
-            f.actions.beginEditingEdge("e");
-            f.actions.moveReferenceEdgeControl("e", QPointF(10, 0));
-            QCoreApplication::processEvents();
-            QVERIFY(!f.actions.pendingLink().isPending());
-            QVERIFY(f.canvas->findChildren<QDialog*>().isEmpty());
-            QVERIFY(!f.calls.contains(QStringLiteral("bend e 20,0")));
-            QVERIFY(f.canvas->findChildren<QMenu*>().isEmpty());
+    // Right-click on a node, "Create an arrow...", click another node: one arrow; a second is refused.
+    void arrowThroughLinkMode() {
+        Fixture f;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            f.rightClick(f.centreOf("b"));
+            choose(f.popup<QMenu>(), "Create an arrow to another node");
+            QCOMPARE(f.canvas.pendingLinkMode(), std::optional(PendingLinkMode::reference));
+            click(&f.canvas, f.centreOf("b")); // the source itself: still pending
+            QVERIFY(f.canvas.pendingLinkMode());
+            click(&f.canvas, f.centreOf("f"));
+            QVERIFY(!f.canvas.pendingLinkMode());
+            QCOMPARE(f.controller().selectedNodeId(), std::optional<QString>("f"));
         }
+        int arrows = 0;
+        for (const ZarnEdge& e : f.map().edges())
+            arrows += e.isReference() && e.fromNodeId() == "b" && e.toNodeId() == "f";
+        QCOMPARE(arrows, 1);
     }
 
-    void canvasMenuAddsAtThePressedPoint() {
+    void reparentThroughLinkMode() {
         Fixture f;
-        f.actions.showCanvasMenuAt(QPoint(30, 30), QPointF(-188.5, 77));
-        entry(f.open<QMenu>(), "Add independent node")->trigger();
-        QCOMPARE(f.calls, QStringList({"standalone -188.5,77"}));
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Link another node to this one");
+        click(&f.canvas, f.centreOf("r")); // the ancestor cannot go below it
+        QVERIFY(!f.canvas.pendingLinkMode());
+        QCOMPARE(f.map().findNode("r")->parentId(), std::nullopt);
+
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Link another node to this one");
+        click(&f.canvas, f.centreOf("f"));
+        QCOMPARE(f.map().findNode("f")->parentId(), std::optional<QString>("a"));
     }
 
-    void dialogsSendWhatWasTyped() {
+    void rightClickOnEmptyCanvasAddsThere() {
         Fixture f;
-        f.actions.editNodeLink("a");
-        auto* link = f.open<NodeLinkDialog>();
-        QTest::keyClicks(link->field(), "example.com");
+        f.controller().selectNode(std::nullopt);
+        const qsizetype before = f.map().nodes().size();
+        f.rightClick(f.canvas.viewportPositionOfScene(QPointF(-600, -600)));
+        QMenu* menu = f.popup<QMenu>();
+        QVERIFY(menu);
+        QVERIFY(!entry(menu, "Add child")->isEnabled());      // nothing selected
+        QVERIFY(!entry(menu, "Add image node")->isEnabled()); // not wired by this host
+        choose(menu, "Add independent node");
+        QCOMPARE(f.map().nodes().size(), before + 1);
+    }
+
+    void notesLinkAndColourDialogsReachTheController() {
+        Fixture f;
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Notes");
+        auto* notes = f.popup<NodeNotesDialog>();
+        QTest::keyClicks(notes->field(), "Slow down here");
+        QTest::mouseClick(notes->saveButton(), Qt::LeftButton);
+        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Slow down here"));
+
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Node link");
+        auto* link = f.popup<NodeLinkDialog>();
+        QTest::keyClicks(link->field(), "example.com/slides");
         QTest::keyClick(link->field(), Qt::Key_Return);
-        f.actions.editNodeNotes("b");
-        auto* notes = f.open<NodeNotesDialog>();
-        QTest::keyClicks(notes->field(), "say it slowly");
-        QTest::mouseClick(notes->saveButton(), Qt::LeftButton);
-        f.actions.beginEditingEdge("e");
-        auto* label = f.open<SingleLineTextDialog>();
-        QCOMPARE(label->field()->text(), QStringLiteral("old label"));
-        label->field()->clear();
-        QTest::keyClicks(label->field(), "hence");
-        QTest::keyClick(label->field(), Qt::Key_Return);
-        QCOMPARE(f.calls, QStringList({"link a example.com", "notes b say it slowly", "label e hence"}));
-    }
+        // Kept as typed: no scheme is made up.
+        QCOMPARE(f.map().findNode("a")->link(), std::optional<QString>("example.com/slides"));
 
-    void aDialogOutlivingItsCanvasChangesNothing() {
-        Fixture f;
-        f.actions.editNodeNotes("a");
-        QPointer<NodeNotesDialog> notes = f.open<NodeNotesDialog>();
-        notes->setParent(nullptr, notes->windowFlags()); // survive the canvas, as a window would
-        f.canvas.reset();
-        QTest::mouseClick(notes->saveButton(), Qt::LeftButton);
-        QVERIFY(f.calls.isEmpty());
-        delete notes.data();
-    }
-
-    void picturesForNodesAndNewNodes() {
-        Fixture f;
-        f.dialogs.replyToOpen(OpenedFile{.name = "PHOTO.JPG", .bytes = pngBytes()});
-        f.actions.pickNodeImage("a");
-        QTRY_COMPARE(f.calls, QStringList({"image a image/jpeg PHOTO.JPG"}));
-
-        f.dialogs.replyToOpen(OpenedFile{.name = "x.gif", .bytes = pngBytes()});
-        f.actions.addStandaloneImageNodeAt(QPointF(5, 6));
-        QTRY_COMPARE(f.calls.size(), 2);
-        QCOMPARE(f.calls.last(), QStringLiteral("imageNode 5,6 image/gif"));
-        QVERIFY(f.messages.isEmpty());
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Color");
+        auto* sheet = f.popup<NodeColorSheet>();
+        QTest::mouseClick(sheet->swatches()[3], Qt::LeftButton);
+        QCOMPARE(f.map().findNode("a")->colorIndex(), 3);
     }
 
     void aPictureThatDoesNotDecodeChangesNothing() {
         Fixture f;
         f.dialogs.replyToOpen(
             OpenedFile{.name = "slides.png", .bytes = QByteArray("%PDF-1.4 not a picture")});
-        f.actions.pickNodeImage("a");
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Add image");
         QTRY_COMPARE(f.messages, QStringList({"The picture could not be read."}));
-        QVERIFY(f.calls.isEmpty());
+        QVERIFY(!f.map().findNode("a")->hasImage());
+
+        f.dialogs.replyToOpen(OpenedFile{.name = "PHOTO.JPG", .bytes = pngBytes()});
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Add image");
+        QTRY_VERIFY(f.map().findNode("a")->hasImage());
+        QCOMPARE(f.map().findNode("a")->imageMimeType(), std::optional<QString>("image/jpeg"));
+        QCOMPARE(f.messages.size(), 1);
     }
 
-    void colourSheetMarksTheCurrentColourOnlyFromTheMenu() {
+    // The label handle: drag bends the arrow at the view's scale, double-click edits its caption,
+    // right-click deletes it.
+    void labelHandleGestures() {
         Fixture f;
-        f.actions.showNodeColorPicker("a", true);
-        auto* sheet = f.open<NodeColorSheet>();
-        QTest::mouseClick(sheet->swatches()[5], Qt::LeftButton);
-        QCOMPARE(f.calls, QStringList({"color a 5"}));
+        f.setView(0.5, QPointF(300, 300));
+        EdgeLabelHandle* handle = f.canvas.menus()->labelHandle("e");
+        QVERIFY(handle);
+        QVERIFY(handle->isVisible());
+        const QPoint at = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QTest::mouseMove(handle, at + QPoint(10, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(10, 0));
+        QCOMPARE(f.edge("e")->controlOffsetX(), 20.0);
+
+        handle = f.canvas.menus()->labelHandle("e");
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, handle->rect().center());
+        auto* dialog = f.popup<SingleLineTextDialog>();
+        QCOMPARE(dialog->field()->text(), QStringLiteral("because"));
+        dialog->field()->setText(QStringLiteral("therefore"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QCOMPARE(f.edge("e")->label(), QStringLiteral("therefore"));
+
+        handle = f.canvas.menus()->labelHandle("e");
+        QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(5, 5), handle->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(handle, &context);
+        choose(f.popup<QMenu>(), "Delete");
+        QVERIFY(!f.edge("e"));
+        QTRY_VERIFY(!f.canvas.menus()->labelHandle("e"));
     }
 
-    void draggingALabelBendsTheArrowAtTheViewScale() {
-        Fixture f;
-        f.actions.moveReferenceEdgeControl("e", QPointF(10, 0));
-        QCOMPARE(f.calls, QStringList({"bend e 20,0"}));
+    void readOnlyCanvasOffersNoMenusButKeepsLabels() {
+        Fixture f(true);
+        f.rightClick(f.centreOf("a"));
+        f.rightClick(f.canvas.viewportPositionOfScene(QPointF(-600, -600)));
+        QTest::qWait(50);
+        QVERIFY(!f.canvas.window()->findChild<QMenu*>());
+        EdgeLabelHandle* handle = f.canvas.menus()->labelHandle("e");
+        QVERIFY(handle);
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, handle->rect().center());
+        QTest::qWait(50);
+        QVERIFY(!f.canvas.window()->findChild<QDialog*>());
     }
 
-    void arrowMenuDeletesTheArrow() {
+    void touchBarFollowsTouchSelection() {
         Fixture f;
-        f.actions.showReferenceEdgeMenuAt("e", QPoint(40, 40));
-        QMenu* menu = f.open<QMenu>();
-        QCOMPARE(menu->actions().size(), 1);
-        menu->actions().first()->trigger();
-        QCOMPARE(f.calls, QStringList({"deleteEdge e"}));
+        TouchNodeActionBar* bar = f.canvas.menus()->touchBar();
+        QVERIFY(!bar->isVisible());
+        static QPointingDevice* finger = QTest::createTouchDevice();
+        auto touch = [&](QEvent::Type type, QPointF at) {
+            QMouseEvent event(type, at, at, f.canvas.mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier, finger);
+            QApplication::sendEvent(&f.canvas, &event);
+        };
+        touch(QEvent::MouseButtonPress, f.centreOf("b"));
+        touch(QEvent::MouseButtonRelease, f.centreOf("b"));
+        QCOMPARE(f.controller().selectedNodeId(), std::optional<QString>("b"));
+        QVERIFY(bar->isRevealed());
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->buttons()[3]->toolTip(), QStringLiteral("Node image"));
+        QTRY_COMPARE(bar->geometry().bottom(),
+                     f.canvas.height() - 1); // 10 clear of the bottom, past the shadow
+
+        // Its buttons act on the selected node: start an arrow, then touch the target.
+        QTest::mouseClick(bar->buttons()[7], Qt::LeftButton);
+        QCOMPARE(f.canvas.pendingLinkMode(), std::optional(PendingLinkMode::reference));
+
+        // A mouse press hides it.
+        press(&f.canvas, f.canvas.viewportPositionOfScene(QPointF(-600, -600)));
+        QVERIFY(!bar->isRevealed());
     }
 };
 

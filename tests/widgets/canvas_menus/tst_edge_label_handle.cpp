@@ -1,9 +1,8 @@
-#include "support/map_builder.h"
 #include "widgets/canvas_menus/edge_label_handle.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,61 +41,38 @@ private Q_SLOTS:
         QCOMPARE(edgeLabelDragDelta(QPointF(10, -4), scale), expected);
     }
 
-    // Only reference arrows get a label; it sits mid-route, the handle 16 up and left of it.
-    void labelsSitOnTheMiddleOfReferenceRoutes() {
-        const ZarnMap map = MapBuilder()
-                                .root("r", "R", 0, 0)
-                                .child("a", "r", "A", 400, 0)
-                                .free("f", "F", 0, 300)
-                                .reference("e", "a", "f", "why")
-                                .build();
-        EdgeRoutingInput input;
-        input.nodes = map.nodes();
-        input.edges = map.edges();
-        input.sceneOffset = QPointF(-100, -100);
-        const QHash<QString, QPointF> centers = referenceEdgeLabelCenters(input);
-        QCOMPARE(centers.keys(), QStringList({"e"}));
-        const QRectF from = EdgeLayout::nodeBox(*map.findNode("a"), input);
-        const QRectF to = EdgeLayout::nodeBox(*map.findNode("f"), input);
-        QVERIFY(from.united(to).contains(centers["e"]));
-        QCOMPARE(edgeLabelHandleTopLeft(QPointF(50, 60)), QPointF(34, 44));
-
-        input.nodes.removeLast(); // an end out of sight: no handle
-        QVERIFY(referenceEdgeLabelCenters(input).isEmpty());
-    }
-
     void gesturesAreReported() {
-        QGraphicsScene scene;
-        auto* item = new EdgeLabelHandleItem("e");
+        QWidget canvas;
+        canvas.resize(300, 200);
+        auto* handle = new EdgeLabelHandle("e", &canvas);
         QFont font;
-        item->setLook("why", font, 1, ColorScheme::fromSeed(ColorScheme::appSeed(), false));
-        scene.addItem(item);
-        QGraphicsView view(&scene);
-        view.resize(300, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QSignalSpy edits(item, &EdgeLabelHandleItem::editRequested);
-        QSignalSpy drags(item, &EdgeLabelHandleItem::dragged);
-        QSignalSpy menus(item, &EdgeLabelHandleItem::menuRequested);
+        handle->setLook("why", font, 1, ColorScheme::fromSeed(ColorScheme::appSeed(), false));
+        handle->place(QPointF(40, 30), 2);
+        QCOMPARE(handle->size(), (handle->look().size * 2).toSize());
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QSignalSpy edits(handle, &EdgeLabelHandle::editRequested);
+        QSignalSpy drags(handle, &EdgeLabelHandle::dragged);
+        QSignalSpy menus(handle, &EdgeLabelHandle::menuRequested);
 
-        const QPoint at = view.mapFromScene(item->sceneBoundingRect().center());
-        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+        const QPoint at = handle->rect().center();
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, at);
         QCOMPARE(edits.size(), 1);
         QCOMPARE(edits.first().first().toString(), QStringLiteral("e"));
 
-        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseMove(view.viewport(), at + QPoint(10, 0));
-        QTest::mouseMove(view.viewport(), at + QPoint(10, 5));
-        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at + QPoint(10, 5));
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QTest::mouseMove(handle, at + QPoint(10, 0));
+        QTest::mouseMove(handle, at + QPoint(10, 5));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(10, 5));
         QPointF total;
         for (const QList<QVariant>& drag : drags)
             total += drag.at(1).toPointF();
-        QCOMPARE(total, QPointF(10, 5));
+        QCOMPARE(total, QPointF(10, 5)); // screen units: the canvas side applies the view scale
 
-        QContextMenuEvent context(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view.viewport(), &context);
+        QContextMenuEvent context(QContextMenuEvent::Mouse, at, handle->mapToGlobal(at));
+        QApplication::sendEvent(handle, &context);
         QCOMPARE(menus.size(), 1);
-        QCOMPARE(menus.first().at(1).toPoint(), view.viewport()->mapToGlobal(at));
+        QCOMPARE(menus.first().at(1).toPoint(), handle->mapToGlobal(at));
     }
 };
 

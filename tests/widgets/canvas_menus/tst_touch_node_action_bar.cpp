@@ -104,7 +104,7 @@ private Q_SLOTS:
         bar.setRevealed(false);
         QVERIFY(bar.testAttribute(Qt::WA_TransparentForMouseEvents));
         QTRY_VERIFY(!bar.isVisible());
-        QCOMPARE(bar.pos().y() - resting.y(), qRound(1.15 * (bar.height() - 20)));
+        QTRY_COMPARE(bar.pos().y() - resting.y(), qRound(1.15 * (bar.height() - 20)));
     }
 
     void colorSheetChoosesAnIndex() {

@@ -186,17 +186,18 @@ private Q_SLOTS:
                     handlers.addChild = handlers.addParent = handlers.startHierarchyLink =
                         handlers.startReferenceArrow = handlers.colors = handlers.unlink =
                             handlers.deleteOnlyNode = handlers.deleteNode = [] {};
-                std::unique_ptr<QMenu> menu(buildNodeMenu(
+                // Menus delete themselves once closed.
+                QMenu* menu = buildNodeMenu(
                     {NodeMenuFacts{.isRoot = true, .hasChildren = true, .hasImage = true}, handlers}, *l10n,
-                    scheme, nullptr));
+                    scheme, nullptr);
                 menu->popup(QPoint(0, 0));
-                save(menu.get(), "node_menu");
+                save(menu, "node_menu");
                 menu->close();
                 CanvasMenuContext canvas{
                     .hasSelection = false, .addStandaloneNode = [] {}, .addImageNode = [] {}};
-                menu.reset(buildCanvasMenu(canvas, *l10n, scheme, nullptr));
+                menu = buildCanvasMenu(canvas, *l10n, scheme, nullptr);
                 menu->popup(QPoint(0, 0));
-                save(menu.get(), "canvas_menu");
+                save(menu, "canvas_menu");
                 menu->close();
 
                 QWidget window;
