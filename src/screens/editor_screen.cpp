@@ -1,0 +1,253 @@
+#include "screens/editor_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/editor_body.h"
+#include "screens/editor_canvas_slot.h"
+#include "state/zarn_map_controller.h"
+#include "utils/keyboard_shortcuts.h"
+#include "widgets/documents/reference_documents_panel.h"
+#include "widgets/editor/editor_icons.h"
+#include "widgets/editor/editor_toolbar.h"
+#include "widgets/outline/outline_panel.h"
+#include "widgets/page_stack.h"
+#include "widgets/ui_context.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
+    : QWidget(parent), m_context(context), m_options(options) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+
+    m_toolbar = new EditorToolbar;
+    m_canvas = new EditorCanvasSlot;
+    m_outline = new OutlinePanel;
+    m_documents = new ReferenceDocumentsPanel;
+    m_body = new EditorBody(m_canvas, m_documents, m_outline);
+    m_canvas->setActions(canvasActions());
+
+    m_editor = new QWidget;
+    auto* editorLayout = new QVBoxLayout(m_editor);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(0);
+    editorLayout->addWidget(m_toolbar);
+    editorLayout->addWidget(m_body, 1);
+
+    // The screen shown when the selected map is gone.
+    m_notFound = new QWidget;
+    m_notFoundBack = new QToolButton(m_notFound);
+    m_notFoundBack->setAutoRaise(true);
+    m_notFoundBack->setIconSize(QSize(22, 22));
+    m_notFoundBack->setFixedSize(40, 40);
+    m_notFoundIcon = new QLabel(m_notFound);
+    m_notFoundIcon->setAlignment(Qt::AlignCenter);
+    m_notFoundTitle = new QLabel(m_notFound);
+    m_notFoundTitle->setAlignment(Qt::AlignCenter);
+    QFont headline = m_notFoundTitle->font();
+    headline.setPixelSize(24);
+    headline.setBold(true);
+    m_notFoundTitle->setFont(headline);
+    m_notFoundText = new QLabel(m_notFound);
+    m_notFoundText->setAlignment(Qt::AlignCenter);
+    m_notFoundText->setWordWrap(true);
+    auto* block = new QWidget(m_notFound);
+    block->setMaximumWidth(420);
+    auto* blockLayout = new QVBoxLayout(block);
+    blockLayout->setContentsMargins(32, 32, 32, 32);
+    blockLayout->setSpacing(0);
+    blockLayout->addWidget(m_notFoundIcon);
+    blockLayout->addSpacing(18);
+    blockLayout->addWidget(m_notFoundTitle);
+    blockLayout->addSpacing(8);
+    blockLayout->addWidget(m_notFoundText);
+    auto* notFoundLayout = new QVBoxLayout(m_notFound);
+    notFoundLayout->setContentsMargins(12, 8, 12, 8);
+    notFoundLayout->addWidget(m_notFoundBack, 0, Qt::AlignLeft);
+    notFoundLayout->addStretch();
+    notFoundLayout->addWidget(block, 0, Qt::AlignCenter);
+    notFoundLayout->addStretch();
+
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(m_editor);
+    m_pages->addWidget(m_notFound);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    ZarnMapController& controller = m_context.controller();
+    connect(m_toolbar, &EditorToolbar::homeRequested, this, &EditorScreen::goHome);
+    connect(m_notFoundBack, &QToolButton::clicked, this, &EditorScreen::goHome);
+    connect(m_toolbar, &EditorToolbar::renameRequested, this, [this](const QString& title) {
+        m_context.controller().renameSelectedMap(title);
+        takeKeyboardFocus();
+    });
+    connect(m_toolbar, &EditorToolbar::undoRequested, this, [this] { m_context.controller().undo(); });
+    connect(m_toolbar, &EditorToolbar::redoRequested, this, [this] { m_context.controller().redo(); });
+    connect(m_toolbar, &EditorToolbar::saveRequested, this, &EditorScreen::saveSelectedMap);
+    connect(m_toolbar, &EditorToolbar::exportRequested, this, &EditorScreen::exportSelectedMap);
+    connect(m_toolbar, &EditorToolbar::stageRequested, this, &EditorScreen::stageRequested);
+    connect(m_toolbar, &EditorToolbar::toggleOutlineRequested, this, [this] { m_context.controller().toggleOutline(); });
+    connect(m_toolbar, &EditorToolbar::toggleDocumentsRequested, this,
+            [this] { m_context.controller().toggleReferenceDocuments(); });
+    connect(m_toolbar, &EditorToolbar::addDocumentRequested, this, &EditorScreen::addReferenceDocument);
+    connect(m_toolbar, &EditorToolbar::printActionRequested, this, &EditorScreen::handlePrintAction);
+
+    const EditorCanvasActions actions = canvasActions();
+    connect(m_outline, &OutlinePanel::nodeSelected, this, [actions](const QString& id) { actions.onNodeSelected(id); });
+    connect(m_outline, &OutlinePanel::addChildRequested, this, [actions](const QString& id) { actions.onAddChild(id); });
+    connect(m_outline, &OutlinePanel::editRequested, this, [this](const QString& id) { requestNodeEdit(id); });
+    connect(m_documents, &ReferenceDocumentsPanel::addRequested, this, &EditorScreen::addReferenceDocument);
+    connect(m_documents, &ReferenceDocumentsPanel::selectRequested, this,
+            [this](const QString& id) { m_context.controller().selectReferenceDocument(id); });
+    connect(m_documents, &ReferenceDocumentsPanel::deleteRequested, this,
+            &EditorScreen::confirmDeleteReferenceDocument);
+
+    connect(&controller, &ZarnMapController::changed, this, &EditorScreen::refresh);
+    connect(&m_context, &UiContext::languageChanged, this, &EditorScreen::applyLook);
+    connect(&m_context, &UiContext::schemeChanged, this, &EditorScreen::applyLook);
+    applyLook();
+}
+
+EditorScreen::~EditorScreen() = default;
+
+bool EditorScreen::isShowingMap() const {
+    return m_pages->currentWidget() == m_editor;
+}
+
+void EditorScreen::applyLook() {
+    const AppLocalizations& l10n = m_context.l10n();
+    const ColorScheme& scheme = m_context.scheme();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, scheme.surface);
+    palette.setColor(QPalette::WindowText, scheme.onSurface);
+    palette.setColor(QPalette::Base, scheme.surface);
+    palette.setColor(QPalette::Text, scheme.onSurface);
+    palette.setColor(QPalette::Button, scheme.surfaceContainer);
+    palette.setColor(QPalette::ButtonText, scheme.onSurface);
+    palette.setColor(QPalette::Highlight, scheme.primary);
+    palette.setColor(QPalette::HighlightedText, scheme.onPrimary);
+    setPalette(palette);
+    m_toolbar->setLook(l10n, scheme);
+    m_outline->setLook(l10n, scheme);
+    m_documents->setLook(l10n, scheme);
+    m_canvas->setLook(scheme, l10n.editorCanvasPlaceholder(), l10n.editorNodeText());
+    m_body->setLineColor(scheme.outlineVariant);
+    m_notFoundBack->setIcon(editorIcon(EditorIcon::back, scheme.onSurface));
+    m_notFoundBack->setToolTip(l10n.editorHome());
+    m_notFoundBack->setAccessibleName(l10n.editorHome());
+    m_notFoundIcon->setPixmap(editorIcon(EditorIcon::errorCircle, scheme.primary).pixmap(56, 56));
+    m_notFoundTitle->setText(l10n.editorMapNotFound());
+    m_notFoundText->setText(l10n.editorMapNotFoundHint());
+    QPalette muted = palette;
+    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
+    m_notFoundText->setPalette(muted);
+    refresh();
+}
+
+void EditorScreen::updateMetrics() {
+    const QSize size = window() ? window()->size() : this->size();
+    const int shorter = std::min(size.width(), size.height());
+    m_toolbar->setWindowMetrics(size.width(), shorter);
+    const ZarnMapController& controller = m_context.controller();
+    m_body->setPanels(controller.showReferenceDocuments(), controller.showOutline(),
+                      shorter < EditorToolbar::kTitleMinShortSide);
+}
+
+void EditorScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateMetrics();
+}
+
+void EditorScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateMetrics();
+    takeKeyboardFocus();
+}
+
+void EditorScreen::refresh() {
+    const ZarnMapController& controller = m_context.controller();
+    const std::optional<ZarnMap> map = controller.selectedMap();
+    const AppLocalizations& l10n = m_context.l10n();
+    const QString title = map ? QStringLiteral("ZarnMap - ") + map->title()
+                              : QStringLiteral("ZarnMap - ") + l10n.editorMapNotFound();
+    if (title != m_windowTitle) {
+        m_windowTitle = title;
+        Q_EMIT windowTitleChanged(title);
+    }
+    if (!map) {
+        m_pages->setCurrentWidget(m_notFound);
+        return;
+    }
+    m_pages->setCurrentWidget(m_editor);
+    const ControllerChange& change = controller.lastChange();
+    m_toolbar->setState(map->title(), controller.showOutline(), controller.showReferenceDocuments(),
+                        controller.canUndo(), controller.canRedo());
+    updateMetrics();
+    if (controller.showOutline())
+        m_outline->setMap(*map, controller.selectedNodeId(), &change);
+    if (controller.showReferenceDocuments())
+        m_documents->setDocuments(map->referenceDocuments(), controller.selectedReferenceDocumentId());
+    m_canvas->setMap(*map, controller.selectedNodeId());
+    m_canvas->requestEdit(m_editRequestNodeId, m_editRequestCount);
+
+    if (m_options.editSelectedNodeOnOpen && !m_initialEditDone) {
+        m_initialEditDone = true;
+        QTimer::singleShot(0, this, [this] {
+            if (isShowingMap())
+                requestNodeEdit(m_context.controller().selectedNodeId());
+        });
+    }
+}
+
+void EditorScreen::takeKeyboardFocus() {
+    setFocus(Qt::OtherFocusReason);
+}
+
+void EditorScreen::goHome() {
+    m_canvas->commitEditing();
+    if (PageStack* pages = m_context.pages(); pages && pages->top() == this)
+        pages->pop();
+    Q_EMIT closed();
+}
+
+void EditorScreen::keyPressEvent(QKeyEvent* event) {
+    using namespace keyboard_shortcuts;
+    const ZarnMapController& controller = m_context.controller();
+    const std::optional<ZarnMap> map = controller.selectedMap();
+    const std::optional<QString>& selected = controller.selectedNodeId();
+    const EditorKeyInput input{.key = event->key(),
+                               .modifiers = event->modifiers(),
+                               .isPress = event->type() == QEvent::KeyPress,
+                               .isAutoRepeat = event->isAutoRepeat(),
+                               .textInputFocused = isTextInputFocused(),
+                               .hasSelectedMap = map.has_value(),
+                               .hasSelectedNode = selected.has_value(),
+                               .selectedNodeIsRoot = map && selected && *selected == map->rootNodeId()};
+    switch (editorKeyAction(input)) {
+    case EditorKeyAction::ignore:
+        QWidget::keyPressEvent(event);
+        return;
+    case EditorKeyAction::save:
+        saveSelectedMap();
+        break;
+    case EditorKeyAction::undo:
+        m_context.controller().undo();
+        break;
+    case EditorKeyAction::redo:
+        m_context.controller().redo();
+        break;
+    case EditorKeyAction::addChild:
+        addAndEdit([this] { return m_context.controller().addChildToSelected(); });
+        break;
+    case EditorKeyAction::deleteNode:
+        confirmDeleteNode(*selected, false);
+        break;
+    }
+    event->accept();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "screens/editor_canvas_actions.h"
+#include "widgets/editor/editor_print_action.h"
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class EditorBody;
+class EditorCanvasSlot;
+class EditorToolbar;
+class OutlinePanel;
+class QLabel;
+class QStackedWidget;
+class ReferenceDocumentsPanel;
+class UiContext;
+class ZarnMap;
+
+struct EditorScreenOptions {
+    // Open the inline editor on the selected node once the screen has been drawn (after "New map").
+    bool editSelectedNodeOnOpen = false;
+};
+
+// The screen on which the controller's selected map is edited: the toolbar above the canvas between
+// the optional documents and outline panels. It holds the keyboard focus that carries the editor's
+// shortcuts (keys no focused control consumed end here), asks the canvas to open the inline editor,
+// confirms deletions and runs the print and export menu. Every change goes to the controller.
+class EditorScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    using Options = EditorScreenOptions;
+
+    explicit EditorScreen(UiContext& context, Options options = {}, QWidget* parent = nullptr);
+    ~EditorScreen() override;
+
+    EditorToolbar* toolbar() const { return m_toolbar; }
+    EditorBody* body() const { return m_body; }
+    OutlinePanel* outlinePanel() const { return m_outline; }
+    ReferenceDocumentsPanel* documentsPanel() const { return m_documents; }
+    EditorCanvasSlot* canvasSlot() const { return m_canvas; }
+    // "ZarnMap - <title>", or the not-found title.
+    const QString& windowTitleText() const { return m_windowTitle; }
+    bool isShowingMap() const;
+
+    // The controller calls behind every canvas callback.
+    EditorCanvasActions canvasActions();
+
+    // Actions of the toolbar, the shortcuts and the panels.
+    void saveSelectedMap();
+    void exportSelectedMap();
+    void addReferenceDocument();
+    void handlePrintAction(EditorPrintAction action);
+    void requestNodeEdit(const std::optional<QString>& nodeId);
+    void confirmDeleteNode(const QString& nodeId, bool onlyThisNode);
+    void confirmDeleteReferenceDocument(const QString& documentId);
+    void takeKeyboardFocus();
+
+Q_SIGNALS:
+    void windowTitleChanged(const QString& title);
+    // The stage was asked for; whoever owns the pages opens it over the editor.
+    void stageRequested();
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void applyLook();
+    void updateMetrics();
+    void goHome();
+    void addAndEdit(const std::function<std::optional<QString>()>& add);
+    // Runs `done` with the finished future, only while the screen still exists.
+    template <typename T> void whenDone(QFuture<T> future, std::function<void(QFuture<T>)> done);
+    void setBusy(bool busy);
+
+    UiContext& m_context;
+    Options m_options;
+    bool m_initialEditDone = false;
+    std::optional<QString> m_editRequestNodeId;
+    int m_editRequestCount = 0;
+    int m_busyCount = 0;
+    QString m_windowTitle;
+
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_notFound = nullptr;
+    QLabel* m_notFoundTitle = nullptr;
+    QLabel* m_notFoundText = nullptr;
+    QLabel* m_notFoundIcon = nullptr;
+    class QToolButton* m_notFoundBack = nullptr;
+    QWidget* m_editor = nullptr;
+    EditorToolbar* m_toolbar = nullptr;
+    EditorBody* m_body = nullptr;
+    EditorCanvasSlot* m_canvas = nullptr;
+    OutlinePanel* m_outline = nullptr;
+    ReferenceDocumentsPanel* m_documents = nullptr;
+};
+
+template <typename T> void EditorScreen::whenDone(QFuture<T> future, std::function<void(QFuture<T>)> done) {
+    auto* watcher = new QFutureWatcher<T>(this);
+    connect(watcher, &QFutureWatcher<T>::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->future());
+    });
+    watcher->setFuture(future);
+}

@@ -1,0 +1,31 @@
+#include "widgets/editor/editor_print_action.h"
+
+#include "l10n/app_localizations.h"
+
+QString printActionLabel(EditorPrintAction action, const AppLocalizations& l10n) {
+    switch (action) {
+    case EditorPrintAction::print:
+        return l10n.editorPrintMindMap();
+    case EditorPrintAction::pdf:
+        return l10n.editorExportPdf();
+    case EditorPrintAction::png:
+        return l10n.editorExportPng();
+    case EditorPrintAction::svg:
+        return l10n.editorExportSvg();
+    }
+    return {};
+}
+
+EditorIcon printActionIcon(EditorPrintAction action) {
+    switch (action) {
+    case EditorPrintAction::print:
+        return EditorIcon::printer;
+    case EditorPrintAction::pdf:
+        return EditorIcon::pdfDocument;
+    case EditorPrintAction::png:
+        return EditorIcon::picture;
+    case EditorPrintAction::svg:
+        return EditorIcon::polyline;
+    }
+    return EditorIcon::printer;
+}
