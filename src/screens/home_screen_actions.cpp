@@ -4,8 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "screens/settings_screen.h"
 #include "state/zarn_map_controller.h"
-#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/edit_tags_dialog.h"
+#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/rename_map_dialog.h"
 #include "widgets/home/when_done.h"
 #include "widgets/page_stack.h"
@@ -142,12 +142,12 @@ void HomeScreen::deleteMap(const ZarnMap& map) {
     const AppLocalizations& l10n = m_context.l10n();
     const QString mapId = map.id();
     HomeConfirmDialog::ask(this, l10n.homeDeleteTitle(), l10n.homeDeleteText(map.title()), l10n.cancel(),
-                       l10n.deleteAction(), m_context.scheme(), [this, mapId] {
-                           whenDone(
-                               this, m_context.controller().deleteMap(mapId),
-                               [this] { m_context.showMessage(m_context.l10n().homeMapMovedToTrash()); },
-                               [this](const QString& error) { m_context.showMessage(error); });
-                       });
+                           l10n.deleteAction(), m_context.scheme(), [this, mapId] {
+                               whenDone(
+                                   this, m_context.controller().deleteMap(mapId),
+                                   [this] { m_context.showMessage(m_context.l10n().homeMapMovedToTrash()); },
+                                   [this](const QString& error) { m_context.showMessage(error); });
+                           });
 }
 
 void HomeScreen::restoreMap(const ZarnMap& map) {
@@ -173,12 +173,12 @@ void HomeScreen::deleteMapPermanently(const ZarnMap& map) {
 void HomeScreen::emptyTrash() {
     const AppLocalizations& l10n = m_context.l10n();
     HomeConfirmDialog::ask(this, l10n.homeEmptyTrashTitle(), l10n.homeEmptyTrashText(), l10n.cancel(),
-                       l10n.homeEmptyTrash(), m_context.scheme(), [this] {
-                           whenDone(
-                               this, m_context.controller().emptyTrash(),
-                               [this] { m_context.showMessage(m_context.l10n().homeTrashEmptied()); },
-                               [this](const QString& error) { m_context.showMessage(error); });
-                       });
+                           l10n.homeEmptyTrash(), m_context.scheme(), [this] {
+                               whenDone(
+                                   this, m_context.controller().emptyTrash(),
+                                   [this] { m_context.showMessage(m_context.l10n().homeTrashEmptied()); },
+                                   [this](const QString& error) { m_context.showMessage(error); });
+                           });
 }
 
 void HomeScreen::openHandedOverFiles(const QStringList& paths) {

@@ -3,8 +3,8 @@
 
 #include "screens/home_screen.h"
 #include "widgets/empty_state.h"
-#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/edit_tags_dialog.h"
+#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/home_filters_bar.h"
 #include "widgets/home/home_top_bar.h"
 #include "widgets/home/map_filter.h"

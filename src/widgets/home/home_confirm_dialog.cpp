@@ -33,7 +33,7 @@ QString dialogStyleSheet(const ColorScheme& scheme) {
 }
 
 HomeConfirmDialog::HomeConfirmDialog(const QString& title, const QString& text, const QString& cancelText,
-                             const QString& confirmText, const ColorScheme& scheme, QWidget* parent)
+                                     const QString& confirmText, const ColorScheme& scheme, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(title);
     setAccessibleName(title);
@@ -76,8 +76,8 @@ void HomeConfirmDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 HomeConfirmDialog* HomeConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text,
-                                  const QString& cancelText, const QString& confirmText,
-                                  const ColorScheme& scheme, std::function<void()> onYes) {
+                                          const QString& cancelText, const QString& confirmText,
+                                          const ColorScheme& scheme, std::function<void()> onYes) {
     auto* dialog = new HomeConfirmDialog(title, text, cancelText, confirmText, scheme, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, parent, [onYes = std::move(onYes)] { onYes(); });

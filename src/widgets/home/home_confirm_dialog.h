@@ -13,15 +13,15 @@ class HomeConfirmDialog : public QDialog {
 
 public:
     HomeConfirmDialog(const QString& title, const QString& text, const QString& cancelText,
-                  const QString& confirmText, const ColorScheme& scheme, QWidget* parent);
+                      const QString& confirmText, const ColorScheme& scheme, QWidget* parent);
 
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
 
     // Shows the dialog over `parent` without blocking; `onYes` runs only when the answer is yes.
     static HomeConfirmDialog* ask(QWidget* parent, const QString& title, const QString& text,
-                              const QString& cancelText, const QString& confirmText,
-                              const ColorScheme& scheme, std::function<void()> onYes);
+                                  const QString& cancelText, const QString& confirmText,
+                                  const ColorScheme& scheme, std::function<void()> onYes);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
