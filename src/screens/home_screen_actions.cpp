@@ -4,8 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "screens/settings_screen.h"
 #include "state/zarn_map_controller.h"
-#include "widgets/home/confirm_dialog.h"
 #include "widgets/home/edit_tags_dialog.h"
+#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/rename_map_dialog.h"
 #include "widgets/home/when_done.h"
 #include "widgets/page_stack.h"
@@ -141,13 +141,13 @@ void HomeScreen::editTags(const ZarnMap& map) {
 void HomeScreen::deleteMap(const ZarnMap& map) {
     const AppLocalizations& l10n = m_context.l10n();
     const QString mapId = map.id();
-    ConfirmDialog::ask(this, l10n.homeDeleteTitle(), l10n.homeDeleteText(map.title()), l10n.cancel(),
-                       l10n.deleteAction(), m_context.scheme(), [this, mapId] {
-                           whenDone(
-                               this, m_context.controller().deleteMap(mapId),
-                               [this] { m_context.showMessage(m_context.l10n().homeMapMovedToTrash()); },
-                               [this](const QString& error) { m_context.showMessage(error); });
-                       });
+    HomeConfirmDialog::ask(this, l10n.homeDeleteTitle(), l10n.homeDeleteText(map.title()), l10n.cancel(),
+                           l10n.deleteAction(), m_context.scheme(), [this, mapId] {
+                               whenDone(
+                                   this, m_context.controller().deleteMap(mapId),
+                                   [this] { m_context.showMessage(m_context.l10n().homeMapMovedToTrash()); },
+                                   [this](const QString& error) { m_context.showMessage(error); });
+                           });
 }
 
 void HomeScreen::restoreMap(const ZarnMap& map) {
@@ -160,7 +160,7 @@ void HomeScreen::restoreMap(const ZarnMap& map) {
 void HomeScreen::deleteMapPermanently(const ZarnMap& map) {
     const AppLocalizations& l10n = m_context.l10n();
     const QString mapId = map.id();
-    ConfirmDialog::ask(
+    HomeConfirmDialog::ask(
         this, l10n.homeDeletePermanentlyTitle(), l10n.homeDeletePermanentlyText(map.title()), l10n.cancel(),
         l10n.homeDeletePermanently(), m_context.scheme(), [this, mapId] {
             whenDone(
@@ -172,13 +172,13 @@ void HomeScreen::deleteMapPermanently(const ZarnMap& map) {
 
 void HomeScreen::emptyTrash() {
     const AppLocalizations& l10n = m_context.l10n();
-    ConfirmDialog::ask(this, l10n.homeEmptyTrashTitle(), l10n.homeEmptyTrashText(), l10n.cancel(),
-                       l10n.homeEmptyTrash(), m_context.scheme(), [this] {
-                           whenDone(
-                               this, m_context.controller().emptyTrash(),
-                               [this] { m_context.showMessage(m_context.l10n().homeTrashEmptied()); },
-                               [this](const QString& error) { m_context.showMessage(error); });
-                       });
+    HomeConfirmDialog::ask(this, l10n.homeEmptyTrashTitle(), l10n.homeEmptyTrashText(), l10n.cancel(),
+                           l10n.homeEmptyTrash(), m_context.scheme(), [this] {
+                               whenDone(
+                                   this, m_context.controller().emptyTrash(),
+                                   [this] { m_context.showMessage(m_context.l10n().homeTrashEmptied()); },
+                                   [this](const QString& error) { m_context.showMessage(error); });
+                           });
 }
 
 void HomeScreen::openHandedOverFiles(const QStringList& paths) {

@@ -202,7 +202,7 @@ void SettingsScreen::restyle() {
                  hover.name(QColor::HexArgb), scheme.outline.name(), scheme.surfaceContainerLowest.name(),
                  scheme.primary.name()) +
         QStringLiteral("QPushButton[filled=\"true\"], QPushButton#tagAddButton { background: %1; color: %2;"
-                       " border: none; }"
+                       " border: none; border-radius: 18px; }"
                        "QPushButton[filled=\"true\"]:disabled { background: %3; color: %4; }")
             .arg(scheme.primary.name(), scheme.onPrimary.name(), scheme.surfaceContainerHighest.name(),
                  scheme.onSurfaceVariant.name()));

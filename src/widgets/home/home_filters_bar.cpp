@@ -122,6 +122,7 @@ void HomeFiltersBar::setScheme(const ColorScheme& scheme) {
             "QComboBox { border: 1px solid %2; border-radius: 6px; padding: 8px 10px; background: %3;"
             " color: %4; }"
             "QComboBox:focus { border: 2px solid %5; }"
+            "QComboBox::drop-down { border: none; width: 28px; }"
             "QComboBox QAbstractItemView { background: %3; color: %4; selection-background-color: %6;"
             " selection-color: %7; }"
             "QLabel { color: %8; }"

@@ -16,6 +16,9 @@ MapListView::MapListView(QWidget* parent) : QListView(parent), m_delegate(new Ma
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // Thousands of tiles: measure them a batch at a time so the first screenful paints at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(40);
     setFrameShape(QFrame::NoFrame);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalScrollBar()->setSingleStep(24);

@@ -96,7 +96,7 @@ QList<QRect> MapTileDelegate::pillRects(const QStringList& tags, int width) cons
     int y = 0;
     for (const QString& tag : tags) {
         const int pillWidth =
-            qMin(qMin(kMaxPillWidth, width), metrics.horizontalAdvance(tag) + 2 * kPillPadding);
+            qMin(qMin(kMaxPillWidth, width), metrics.horizontalAdvance(tag) + 2 * kPillPadding + 2);
         if (x > 0 && x + pillWidth > width) {
             x = 0;
             y += kPillHeight + kPillLineSpacing;

@@ -1,7 +1,7 @@
 #include "widgets/settings/import_mode_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/home/confirm_dialog.h"
+#include "widgets/home/home_confirm_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

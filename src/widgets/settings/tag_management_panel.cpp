@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
-#include "widgets/home/confirm_dialog.h"
 #include "widgets/home/flow_layout.h"
+#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/line_icons.h"
 #include "widgets/ui_context.h"
 
@@ -60,9 +60,9 @@ void TagManagementPanel::addTag() {
 
 void TagManagementPanel::confirmDelete(const QString& tag) {
     const AppLocalizations& l10n = m_context.l10n();
-    ConfirmDialog::ask(this, l10n.settingsDeleteTagTitle(), l10n.settingsDeleteTagText(tag), l10n.cancel(),
-                       l10n.deleteAction(), m_context.scheme(),
-                       [this, tag] { m_context.controller().deleteGlobalTag(tag); });
+    HomeConfirmDialog::ask(this, l10n.settingsDeleteTagTitle(), l10n.settingsDeleteTagText(tag),
+                           l10n.cancel(), l10n.deleteAction(), m_context.scheme(),
+                           [this, tag] { m_context.controller().deleteGlobalTag(tag); });
 }
 
 void TagManagementPanel::refresh() {

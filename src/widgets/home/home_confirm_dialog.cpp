@@ -1,4 +1,4 @@
-#include "widgets/home/confirm_dialog.h"
+#include "widgets/home/home_confirm_dialog.h"
 
 #include "widgets/theme/color_scheme.h"
 
@@ -32,8 +32,8 @@ QString dialogStyleSheet(const ColorScheme& scheme) {
              scheme.surfaceContainerLowest.name());
 }
 
-ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& cancelText,
-                             const QString& confirmText, const ColorScheme& scheme, QWidget* parent)
+HomeConfirmDialog::HomeConfirmDialog(const QString& title, const QString& text, const QString& cancelText,
+                                     const QString& confirmText, const ColorScheme& scheme, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(title);
     setAccessibleName(title);
@@ -67,7 +67,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     m_confirm->setFocus();
 }
 
-void ConfirmDialog::keyPressEvent(QKeyEvent* event) {
+void HomeConfirmDialog::keyPressEvent(QKeyEvent* event) {
     if (isPlainEnter(event)) {
         accept();
         return;
@@ -75,10 +75,10 @@ void ConfirmDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text,
-                                  const QString& cancelText, const QString& confirmText,
-                                  const ColorScheme& scheme, std::function<void()> onYes) {
-    auto* dialog = new ConfirmDialog(title, text, cancelText, confirmText, scheme, parent);
+HomeConfirmDialog* HomeConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text,
+                                          const QString& cancelText, const QString& confirmText,
+                                          const ColorScheme& scheme, std::function<void()> onYes) {
+    auto* dialog = new HomeConfirmDialog(title, text, cancelText, confirmText, scheme, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, parent, [onYes = std::move(onYes)] { onYes(); });
     dialog->open();
