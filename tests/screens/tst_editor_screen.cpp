@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTest::keyClick(e.dialog(), Qt::Key_Return, Qt::ShiftModifier); // any modifiers confirm here
         QTRY_VERIFY(!e.fixture.map().findNode(QStringLiteral("a")));
         QVERIFY(!e.fixture.map().findNode(QStringLiteral("b"))); // the whole branch
-        QTRY_VERIFY(e.screen.hasFocus());
+        QTRY_COMPARE(e.screen.focusWidget(), &e.screen);
     }
 
     void keysThatDoNothing() {
@@ -260,7 +260,7 @@ private Q_SLOTS:
     }
 
     void attachPreviewAndRemoveADocument() {
-        const QString pdf = QStringLiteral(ZARNMAP_CORPUS_DIR "/pdf/pypdf_crazyones.pdf");
+        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) + QStringLiteral("/pdf/pypdf_crazyones.pdf");
         if (!QFile::exists(pdf))
             QSKIP("corpus not present");
         Editor e;
@@ -329,7 +329,7 @@ private Q_SLOTS:
         // One frame is 16 ms; the bound leaves room for a loaded test machine.
         qInfo("typing in a 2000-node map: %.2f ms per key (%.2f of a frame)", perKey, perKey / 16.0);
         QVERIFY2(perKey < 48, qPrintable(QString::number(perKey)));
-        QCOMPARE(e.inlineEditor()->text().size(), 4 + kKeys);
+        QCOMPARE(e.inlineEditor()->text(), QString(kKeys, QLatin1Char('a'))); // the selected text was replaced
     }
 
     // Pictures of the editor for looking at, written only when ZARNMAP_SCREENSHOT_DIR is set.
@@ -337,7 +337,7 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("ZARNMAP_SCREENSHOT_DIR");
         if (dir.isEmpty())
             QSKIP("ZARNMAP_SCREENSHOT_DIR not set");
-        const QString pdf = QStringLiteral(ZARNMAP_CORPUS_DIR "/pdf/pypdf_crazyones.pdf");
+        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) + QStringLiteral("/pdf/pypdf_crazyones.pdf");
         for (bool dark : {false, true}) {
             for (bool french : {false, true}) {
                 for (QSize size : {QSize(1280, 800), QSize(700, 650), QSize(560, 900)}) {

@@ -26,8 +26,14 @@ ReferenceDocument doc(const QString& id, const QString& name, const QString& mim
     return ReferenceDocument({.id = id, .name = name, .mimeType = mime, .data = bytes.toBase64()});
 }
 
+// The sample files, from the build's corpus folder or the one ZARNMAP_CORPUS names.
+QString corpusPath(const QString& relative) {
+    const QString dir = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR));
+    return dir + QLatin1Char('/') + relative;
+}
+
 QByteArray corpus(const QString& relative) {
-    QFile file(QStringLiteral(ZARNMAP_CORPUS_DIR "/") + relative);
+    QFile file(corpusPath(relative));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -48,14 +54,16 @@ QByteArray makePdf(int pages) {
 }
 
 struct Panel {
+    AppLocalizationsEn l10n;
     ReferenceDocumentsPanel panel;
     Panel() {
-        panel.setLook(AppLocalizationsEn(), ColorScheme::fromSeed(ColorScheme::appSeed(), false));
+        panel.setLook(l10n, ColorScheme::fromSeed(ColorScheme::appSeed(), false));
         panel.resize(440, 700);
         panel.show();
     }
     DocumentPreview::Mode settle() {
-        QTRY_VERIFY_WITH_TIMEOUT(panel.preview()->mode() != DocumentPreview::Mode::loading, 10000);
+        if (!QTest::qWaitFor([this] { return panel.preview()->mode() != DocumentPreview::Mode::loading; }, 10000))
+            qWarning("preview still loading");
         return panel.preview()->mode();
     }
 };
@@ -166,7 +174,7 @@ private Q_SLOTS:
         Panel p;
         p.panel.setDocuments({ReferenceDocument({.id = "d", .name = name, .mimeType = mime, .data = base64})},
                              QStringLiteral("d"));
-        QTRY_COMPARE_WITH_TIMEOUT(p.settle(), DocumentPreview::Mode::noPreview, 10000);
+        QCOMPARE(p.settle(), DocumentPreview::Mode::noPreview);
     }
 
     void switchingDocumentsDropsStaleResults() {

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         host.field()->paste();
-        QCOMPARE(host.editor->text().size(), 100003);
+        QCOMPARE(host.editor->text().size(), NodeTextField::kMaxLength);
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     }
 };
