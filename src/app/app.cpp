@@ -1,34 +1,43 @@
 #include "app/app.h"
 
+#include "app/app_icon.h"
+#include "app/app_identity.h"
 #include "app/command_line.h"
-#include "l10n/app_localizations.h"
-#include "services/store/storage_service.h"
-#include "state/zarn_map_controller.h"
-#include "widgets/library_overview_widget.h"
+#include "app/opened_file_service.h"
+#include "app/zarn_map_app.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QMainWindow>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
 
+void setApplicationIdentity() {
+    QApplication::setApplicationName(QString::fromLatin1(kWindowClass));
+    QApplication::setApplicationVersion(QStringLiteral(ZARNMAP_VERSION));
+    // Wayland matches the window to the desktop entry by this name; X11 by the class "ZarnMap".
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
+    QApplication::setWindowIcon(appIcon());
+}
+
+int runWindow(const QStringList& arguments, const WindowRunOptions& options) {
+    setApplicationIdentity();
+    OpenedFileService openedFiles(options.socketPath);
+    const QStringList paths = OpenedFileService::supportedPaths(arguments, QDir::currentPath());
+    if (openedFiles.start(paths) == OpenedFileService::Role::HandedOver)
+        return 0;
+    ZarnMapApp app(
+        ZarnMapApp::Options{.documentsFolder = options.documentsFolder, .openedFiles = &openedFiles});
+    app.show();
+    if (options.started)
+        options.started(app);
+    return QApplication::exec();
+}
+
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZarnMap"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/zarnmap.png")));
-    // The store and the controller live as long as the window; the library loads without blocking it.
-    StorageService storage;
-    ZarnMapController controller(ZarnMapController::Services{.storage = &storage});
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ZarnMap"));
-    window.setCentralWidget(new LibraryOverviewWidget(controller));
-    window.resize(1200, 800);
-    window.show();
-    controller.loadMaps();
-    // The window only reads the library, so there is nothing to flush on the way out.
-    return app.exec();
+    return runWindow(QApplication::arguments().mid(1));
 }
 
 int runZarnMap(int argc, char** argv) {

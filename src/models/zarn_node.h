@@ -28,6 +28,8 @@ struct ZarnNodeFields {
     double manualOffsetX = 0;
     double manualOffsetY = 0;
     QList<ZarnTextStyleRange> textStyles;
+
+    bool operator==(const ZarnNodeFields&) const = default;
 };
 
 struct ZarnNodeChanges {
@@ -86,6 +88,8 @@ public:
 
     // Same data block: a cheap test that nothing changed.
     bool isSameAs(const ZarnNode& other) const { return d == other.d; }
+    // Same values, whether or not the data block is shared.
+    bool hasSameFields(const ZarnNode& other) const { return d == other.d || fields() == other.fields(); }
 
     void toJson(JsonSink& sink) const;
     static ZarnNode fromJson(const rapidjson::Value& object);

@@ -8,7 +8,8 @@
 // Read it from a slot connected to `ZarnMapController::changed()`; it describes that one
 // notification and is replaced by the next.
 struct ControllerChange {
-    // Anything may have changed (a map opened, a load finished, an undo...): rebuild every view.
+    // Anything may have changed (a load finished, another map opened or the open one closed, the
+    // nodes reordered): rebuild every view. The other fields are filled as far as known.
     bool everything = true;
 
     // Library level: maps whose stored value changed (title, tags, trash mark, content), maps
@@ -20,7 +21,8 @@ struct ControllerChange {
     // A setting or the tag catalogue changed.
     bool settingsChanged = false;
 
-    // Inside the open map `mapId`: the node and edge ids that were added, changed or removed.
+    // Inside the open map `mapId` (empty when none is open): the node and edge ids that were added,
+    // changed (any field) or removed.
     QString mapId;
     QSet<QString> nodesAdded;
     QSet<QString> nodesChanged;
@@ -33,6 +35,8 @@ struct ControllerChange {
 
     // Selection: true when nothing but the selection (node, document or panel toggles) changed.
     bool selectionOnly = false;
+    // The selected node as of the previous notification and now, given with every description
+    // (equal when the selection stayed), so a view repaints just these two.
     std::optional<QString> previousSelectedNodeId;
     std::optional<QString> selectedNodeId;
 };

@@ -1,8 +1,10 @@
 // Construction, derived state, the commit step and the saving policy.
 #include "state/zarn_map_controller.h"
 
+#include "l10n/app_localizations.h"
 #include "models/iso_date.h"
 #include "services/store/storage_service.h"
+#include "state/change_diff.h"
 
 #include <QTimer>
 
@@ -59,10 +61,15 @@ void ZarnMapController::replaceSelectedMap(const ZarnMap& map, MapCommitOptions 
         recordUndoSnapshot(m_library[index]);
     const ZarnMap committed = map.copyWith({.updatedAt = now()});
     m_library[index] = committed;
-    resortEntry(index);
-    ensureSelectedNodeExists(committed);
-    ensureSelectedReferenceDocumentExists(committed);
-    notify();
+    if (options.resort)
+        resortEntry(index);
+    // Tagging or renaming another map from the library must leave the open map's selection alone.
+    if (m_selectedMapId == committed.id()) {
+        ensureSelectedNodeExists(committed);
+        ensureSelectedReferenceDocumentExists(committed);
+    }
+    if (options.notify)
+        notify();
     if (options.autosave)
         scheduleAutoSave();
 }
@@ -116,6 +123,79 @@ void ZarnMapController::closeIfOpen(const QSet<QString>& mapIds) {
     }
 }
 
+// --- Notifying ----------------------------------------------------------------------------------
+
+ZarnMapController::ViewState ZarnMapController::viewState() const {
+    return {.library = m_library,
+            .tagCatalog = m_tagCatalog,
+            .mapId = m_selectedMapId,
+            .nodeId = m_selectedNodeId,
+            .documentId = m_selectedReferenceDocumentId,
+            .isLoading = m_isLoading,
+            .showOutline = m_showOutline,
+            .showReferenceDocuments = m_showReferenceDocuments,
+            .sortOption = m_sortOption,
+            .preferences = {m_autoOpenNodeLinks, m_autoArrangeNodes, m_preventNodeOverlap, m_rightAngleEdges,
+                            m_showCanvasGrid, m_useSystemThemeInStage}};
+}
+
+namespace {
+
+const ZarnMap* openMapIn(const QList<ZarnMap>& library, const std::optional<QString>& mapId) {
+    if (!mapId)
+        return nullptr;
+    for (const ZarnMap& map : library) {
+        if (map.id() == *mapId)
+            return map.isTrashed() ? nullptr : &map;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ControllerChange ZarnMapController::describeChange(const ViewState& before, const ViewState& after,
+                                                   bool everything) const {
+    ControllerChange change;
+    change.everything = false;
+    change.previousSelectedNodeId = before.nodeId;
+    change.selectedNodeId = after.nodeId;
+    change_diff::diffLibrary(before.library, after.library, change);
+    change.settingsChanged = before.sortOption != after.sortOption ||
+                             before.preferences != after.preferences || before.tagCatalog != after.tagCatalog;
+
+    const bool openMapTouched =
+        after.mapId && (change.mapsChanged.contains(*after.mapId) ||
+                        change.mapsAdded.contains(*after.mapId) || change.mapsRemoved.contains(*after.mapId));
+    const ZarnMap* open = openMapIn(after.library, after.mapId);
+    const ZarnMap* wasOpen = openMapTouched ? openMapIn(before.library, before.mapId) : open;
+    if (open)
+        change.mapId = open->id();
+    // Another map on the canvas, or none: there is nothing to compare it with.
+    if (everything || before.isLoading != after.isLoading || before.mapId != after.mapId ||
+        (open == nullptr) != (wasOpen == nullptr)) {
+        change.everything = true;
+        return change;
+    }
+    if (open && openMapTouched && !change_diff::diffMap(*wasOpen, *open, change))
+        change.everything = true;
+
+    const bool contentChanged = !change.mapsAdded.isEmpty() || !change.mapsChanged.isEmpty() ||
+                                !change.mapsRemoved.isEmpty() || change.libraryOrderChanged ||
+                                change.settingsChanged;
+    change.selectionOnly =
+        !contentChanged && (before.nodeId != after.nodeId || before.documentId != after.documentId ||
+                            before.showOutline != after.showOutline ||
+                            before.showReferenceDocuments != after.showReferenceDocuments);
+    return change;
+}
+
+void ZarnMapController::notify(bool everything) {
+    ViewState state = viewState();
+    m_lastChange = describeChange(m_notified, state, everything);
+    m_notified = std::move(state);
+    Q_EMIT changed();
+}
+
 // --- Saving --------------------------------------------------------------------------------------
 
 bool ZarnMapController::hasPendingAutoSave() const {
@@ -129,8 +209,7 @@ void ZarnMapController::scheduleAutoSave() {
         // Precise, so a burst of edits is saved 650 ms after the last one, not a few percent sooner.
         m_autoSaveTimer->setTimerType(Qt::PreciseTimer);
         m_autoSaveTimer->setInterval(kAutoSaveDelayMs);
-        // Nobody waits for an autosave and its errors are not reported: the next save writes
-        // everything again.
+        // Nobody waits for an autosave; a failure reaches the user through saveFailed().
         connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { saveLibrary(); });
     }
     m_autoSaveTimer->start();
@@ -149,7 +228,27 @@ QFuture<void> ZarnMapController::saveLibrary() {
     }
     Q_EMIT savingLibrary();
     // The list is an implicitly shared snapshot: later edits do not touch what the store writes.
-    return m_services.storage->saveAllMaps(m_library, m_unreadableMaps);
+    QFuture<void> save = m_services.storage->saveAllMaps(m_library, m_unreadableMaps);
+    const quint64 generation = ++m_saveGeneration;
+    save.then(this, [this, generation](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const StorageError& error) {
+            reportSaveFailure(generation, error.reason());
+        } catch (const std::exception& error) {
+            reportSaveFailure(generation, QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            reportSaveFailure(generation, QString());
+        }
+    });
+    return save;
+}
+
+void ZarnMapController::reportSaveFailure(quint64 generation, const QString& reason) {
+    // A newer write is on its way and tries again; only its outcome matters.
+    if (generation != m_saveGeneration)
+        return;
+    Q_EMIT saveFailed(systemL10n().librarySaveFailed(reason.isEmpty() ? QStringLiteral("?") : reason));
 }
 
 QFuture<void> ZarnMapController::saveSelectedMap() {
@@ -171,4 +270,5 @@ void ZarnMapController::dispose() {
     cancelAutoSave();
     disconnect(this, &ZarnMapController::changed, nullptr, nullptr);
     disconnect(this, &ZarnMapController::savingLibrary, nullptr, nullptr);
+    disconnect(this, &ZarnMapController::saveFailed, nullptr, nullptr);
 }

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,8 @@ class StorageService;
 struct MapCommitOptions {
     bool autosave = true;      // restart the autosave timer
     bool recordHistory = true; // keep the replaced value as an undo step
+    bool resort = true;        // put the map back in library order (a drag does it once, at its end)
+    bool notify = true;        // emit changed(); off when the caller notifies once for several steps
 };
 
 // The one application-wide state object: the library, the selection, the settings and the saving
@@ -255,6 +258,9 @@ Q_SIGNALS:
     void changed();
     // The library was just handed to the store to be written (for a saving indicator).
     void savingLibrary();
+    // A library write failed; `message` is localised and meant for a transient notice. The maps
+    // stay in memory and the next change or flush writes them again.
+    void saveFailed(const QString& message);
 
 private:
     friend struct ZarnMapControllerTestAccess;
@@ -268,6 +274,7 @@ private:
     void cancelAutoSave();
     // Writes the whole library now; the future fails with the store's error.
     QFuture<void> saveLibrary();
+    void reportSaveFailure(quint64 generation, const QString& reason);
     void sortMaps();
     // Puts the library entry at `index`, the only one that changed, back in order.
     void resortEntry(qsizetype index);
@@ -285,7 +292,9 @@ private:
     // Writes the catalogue and the library together; fails when either write fails.
     QFuture<void> saveCatalogAndLibrary(bool library);
     QDateTime now() const { return m_services.clock(); }
-    void notify() { Q_EMIT changed(); }
+    // Describes the change since the last notification in `lastChange()` and emits changed().
+    // `everything` when views must rebuild whatever the comparison finds (a load finished).
+    void notify(bool everything = false);
     // Node editing: the map passed through the tree arrangement when it is on.
     ZarnMap autoArranged(const ZarnMap& map) const;
     void commitArranged(const ZarnMap& map);
@@ -331,6 +340,27 @@ private:
     QHash<QString, ZarnMap> m_moveStartSnapshots;
     QSet<QString> m_mapsMovedDuringDrag;
 
+    // What views were last told about; the next notification is described against it. The list is
+    // an implicitly shared copy, so keeping it costs nothing until the library changes.
+    struct ViewState {
+        QList<ZarnMap> library;
+        QStringList tagCatalog;
+        std::optional<QString> mapId;
+        std::optional<QString> nodeId;
+        std::optional<QString> documentId;
+        bool isLoading = true;
+        bool showOutline = false;
+        bool showReferenceDocuments = false;
+        MapSortOption sortOption = MapSortOption::updatedAtDesc;
+        std::array<bool, 6> preferences{};
+    };
+    ViewState viewState() const;
+    ControllerChange describeChange(const ViewState& before, const ViewState& after, bool everything) const;
+    ViewState m_notified;
+
     QTimer* m_autoSaveTimer = nullptr;
+    // Counts library writes asked for; only the latest one's failure is reported, since a later
+    // write replaces or retries the earlier ones.
+    quint64 m_saveGeneration = 0;
     ControllerChange m_lastChange;
 };

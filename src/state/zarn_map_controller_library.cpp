@@ -48,7 +48,7 @@ QSet<QString> idsOf(const QList<ZarnMap>& maps) {
 
 QFuture<void> ZarnMapController::loadMaps() {
     m_isLoading = true;
-    notify();
+    notify(true);
 
     StorageService& storage = *m_services.storage;
     auto loaded = std::make_shared<LoadedState>();
@@ -88,7 +88,7 @@ QFuture<void> ZarnMapController::loadMaps() {
         m_isLoading = false;
         const bool firstRead = !m_libraryRead;
         m_libraryRead = true;
-        notify();
+        notify(true);
         if (firstRead && m_saveWhenRead) {
             m_saveWhenRead = false;
             saveLibrary();

@@ -82,7 +82,8 @@ void ZarnMapController::commitMove(const ZarnMap& moved) {
     const bool dragging = m_moveStartSnapshots.contains(moved.id());
     if (dragging)
         m_mapsMovedDuringDrag.insert(moved.id());
-    replaceSelectedMap(moved, {.autosave = !dragging, .recordHistory = !dragging});
+    // Drag steps leave the library order alone; the drag's end puts the map in place once.
+    replaceSelectedMap(moved, {.autosave = !dragging, .recordHistory = !dragging, .resort = !dragging});
 }
 
 void ZarnMapController::endNodeMove(const QString& nodeId) {
@@ -97,10 +98,11 @@ void ZarnMapController::endNodeMove(const QString& nodeId) {
         return;
     if (m_preventNodeOverlap && !m_autoArrangeNodes) {
         replaceSelectedMap(LayoutUtils::resolveOverlaps(*open, branchOf(*open, nodeId)),
-                           {.autosave = false, .recordHistory = false});
+                           {.autosave = false, .recordHistory = false, .resort = false, .notify = false});
     }
+    resortEntry(indexOfMap(open->id()));
     recordUndoSnapshot(*start);
-    // The save is not waited for; its errors are not reported, like an autosave's.
+    // The save is not waited for; a failure reaches the user through saveFailed().
     flushPendingChanges();
     notify();
 }

@@ -109,7 +109,9 @@ void TstControllerUndo::freeDragIsOneUndoStep() {
     QCOMPARE(f.undoSteps(), 0);
     QVERIFY(!f.controller->hasPendingAutoSave());
     QCOMPARE(f.saves->count(), 0);
+    const qsizetype changesDuringDrag = f.changes->count();
     f.controller->endNodeMove("b");
+    QCOMPARE(f.changes->count() - changesDuringDrag, undoSteps); // the end of a drag notifies once
 
     QCOMPARE(f.undoSteps(), undoSteps);
     QCOMPARE(f.controller->canRedo(), undoSteps == 0);

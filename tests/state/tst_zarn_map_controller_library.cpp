@@ -164,6 +164,50 @@ private Q_SLOTS:
         QVERIFY(f.controller->hasPendingAutoSave());
     }
 
+    void editingAnotherMapKeepsTheOpenMapsSelection_data() {
+        QTest::addColumn<bool>("tagging");
+        QTest::newRow("rename") << false;
+        QTest::newRow("tags") << true;
+    }
+    void editingAnotherMapKeepsTheOpenMapsSelection() {
+        QFETCH(bool, tagging);
+        ControllerFixture f;
+        const ReferenceDocument document({.id = "doc", .name = "Notes.pdf", .mimeType = "application/pdf"});
+        f.writeLibrary(
+            {MapBuilder("a", "Open").root("a-root").child("a1", "a-root").document(document).build(),
+             storedMap("b", "Other", 5)});
+        f.load();
+        f.controller->openMap("a");
+        f.controller->selectNode("a1");
+
+        if (tagging)
+            f.controller->updateMapTags("b", {"talk"});
+        else
+            f.controller->renameMap("b", "Renamed");
+        QCOMPARE(f.controller->selectedMapId(), std::optional<QString>("a"));
+        QCOMPARE(f.controller->selectedNodeId(), std::optional<QString>("a1"));
+        QCOMPARE(f.controller->selectedReferenceDocumentId(), std::optional<QString>("doc"));
+    }
+
+    void dragKeepsTheLibraryOrderUntilItsEnd() {
+        ControllerFixture f;
+        f.writeLibrary({storedMap("a", "Old", 2), storedMap("b", "New", 5)});
+        f.load();
+        QVERIFY(ControllerFixture::finish(f.controller->setSortOption(MapSortOption::updatedAtAsc)));
+        QVERIFY(ControllerFixture::finish(f.controller->setAutoArrangeNodes(false)));
+        f.controller->openMap("a");
+        QCOMPARE(idsOf(f.controller->library()), QStringList({"a", "b"}));
+
+        f.controller->beginNodeMove("a-root");
+        for (int step = 1; step <= 3; ++step) {
+            f.advance(1);
+            f.controller->moveNode("a-root", 10 * step, 0);
+            QCOMPARE(idsOf(f.controller->library()), QStringList({"a", "b"}));
+        }
+        f.controller->endNodeMove("a-root");
+        QCOMPARE(idsOf(f.controller->library()), QStringList({"b", "a"}));
+    }
+
     void renameOfNothingDoesNothing() {
         ControllerFixture f;
         f.writeLibrary({storedMap("a", "First", 9)});

@@ -1,6 +1,7 @@
 #include "state/controller_fixture.h"
 #include "support/map_builder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -150,6 +151,30 @@ private Q_SLOTS:
         // The change stays in memory; the next save writes it again.
         QCOMPARE(controller.maps().size(), 1);
         QVERIFY(!ControllerFixture::finish(controller.flushPendingChanges()));
+    }
+
+    void failedAutosaveIsReportedAndTheNextChangeWritesAgain() {
+        ControllerFixture f;
+        f.writeLibrary({storedMap("a", "A")});
+        f.load();
+        QSignalSpy failures(f.controller.get(), &ZarnMapController::saveFailed);
+        // A folder where the temporary file goes makes every write fail, as a full disk would.
+        QVERIFY(QDir(f.dir.path()).mkdir("zarn_maps.json.tmp"));
+
+        f.controller->renameMap("a", "Kept");
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 5000);
+        QVERIFY(!failures.first().first().toString().isEmpty());
+        QCOMPARE(f.controller->maps().first().title(), QString("Kept"));
+        QVERIFY(!f.readFile("zarn_maps.json").contains("\"Kept\""));
+
+        // A flush fails the same way and is reported once.
+        QVERIFY(!ControllerFixture::finish(f.controller->flushPendingChanges()));
+        QTRY_COMPARE(failures.count(), 2);
+
+        QVERIFY(QDir(f.dir.path()).rmdir("zarn_maps.json.tmp"));
+        f.controller->renameMap("a", "Saved");
+        QTRY_VERIFY_WITH_TIMEOUT(f.readFile("zarn_maps.json").contains("\"Saved\""), 5000);
+        QCOMPARE(failures.count(), 2);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "services/exports/export_layout.h"
 
-#include "services/exports/export_style.h"
+#include "painting/sheet_style.h"
 #include "utils/node_layout.h"
 
 ExportLayout::ExportLayout(const QList<ZarnNode>& nodes, QHash<QString, QSizeF> sizes)
@@ -29,7 +29,7 @@ ExportLayout::ExportLayout(const QList<ZarnNode>& nodes, QHash<QString, QSizeF> 
         bottom = EdgeLayout::defaultNodeHeight;
     }
     m_contentBounds = QRectF(QPointF(left, top), QPointF(right, bottom));
-    const double margin = ExportStyle::kSheetMargin;
+    const double margin = SheetStyle::kSheetMargin;
     m_origin = QPointF(left - margin, top - margin);
     m_width = right - left + 2 * margin;
     m_drawingHeight = bottom - top + 2 * margin;
@@ -40,7 +40,7 @@ QSizeF ExportLayout::sizeOf(const QString& nodeId) const {
 }
 
 double ExportLayout::sheetHeight() const {
-    return m_drawingHeight + ExportStyle::kTitleBand;
+    return m_drawingHeight + SheetStyle::kTitleBand;
 }
 
 QRectF ExportLayout::boxOf(const ZarnNode& node) const {

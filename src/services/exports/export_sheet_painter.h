@@ -2,19 +2,22 @@
 
 #include "models/zarn_edge.h"
 #include "models/zarn_node.h"
+#include "painting/edge_painter.h"
+#include "painting/picture_cache.h"
 #include "services/exports/export_layout.h"
 
 #include <QFont>
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <vector>
 
 class QPainter;
 
 // Paints the export sheet (white ground, title, edges, node boxes) with QPainter in sheet
-// coordinates: the PNG paints it band by band, the PDF and the printer in one go.
+// coordinates, through the same node and edge painters as the canvas: the PNG paints it band by band,
+// the PDF and the printer in one go. Bands look only at the nodes and edges that cross them.
+// `paint` may be called from one thread at a time.
 class ExportSheetPainter {
 public:
     enum class Target { Png, Pdf };
@@ -22,12 +25,8 @@ public:
     ExportSheetPainter(Target target, const ExportLayout& layout, const QString& title,
                        const QList<ZarnNode>& nodes, const QList<ZarnEdge>& edges, bool rightAngle);
 
-    // Paints what lies inside `visible` (sheet coordinates). Bands are expected top to bottom:
-    // pictures of nodes above `visible` are released.
+    // Paints what lies inside `visible` (sheet coordinates) onto a painter already filled white there.
     void paint(QPainter& painter, const QRectF& visible);
-
-    // The edge layer of the PDF as an SVG document.
-    QString edgeLayerSvg() const;
 
     const ExportLayout& layout() const { return m_layout; }
 
@@ -36,26 +35,18 @@ private:
         ZarnNode node;
         QRectF box; // sheet coordinates
     };
-    struct EdgeItem {
-        ZarnEdge edge;
-        EdgeConnection route; // drawing coordinates
-        QRectF bounds;        // sheet coordinates, with room for stroke, arrowhead and label
-    };
 
     void paintTitle(QPainter& painter) const;
-    void paintPngEdges(QPainter& painter, const QRectF& visible) const;
-    void paintPdfEdgeLayer(QPainter& painter) const;
-    void paintNode(QPainter& painter, qsizetype index);
-    void paintNodeText(QPainter& painter, const QString& text, const QRectF& area) const;
-    const QImage& pictureFor(qsizetype index, const QSizeF& area);
+    // Indexes, in list order, of the nodes whose boxes meet `visible`.
+    QList<qsizetype> nodesIn(const QRectF& visible) const;
 
     Target m_target;
     ExportLayout m_layout;
     QString m_title;
     QList<NodeItem> m_nodes;
-    QList<EdgeItem> m_edges;
+    std::vector<qsizetype> m_byTop; // node indexes sorted by the top of their boxes
+    double m_tallest = 0;
+    EdgePainter m_edges;
+    PictureCache m_pictures;
     QFont m_titleFont;
-    QFont m_nodeFont;
-    QFont m_labelFont;
-    QHash<qsizetype, QImage> m_pictures; // by node index; a null image: does not decode
 };

@@ -5,7 +5,7 @@
 #include "services/formats/export_import_service.h"
 #include "services/exports/export_layout.h"
 #include "services/exports/export_sheet_painter.h"
-#include "services/exports/export_style.h"
+#include "painting/sheet_style.h"
 #include "services/file_dialogs.h"
 #include "services/exports/png_band_writer.h"
 #include "services/exports/svg_export.h"
@@ -171,7 +171,7 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
 QString MindMapPrintExportService::buildSvg(const MindMapExportInput& input) {
     const ExportLayout layout = layoutFor(input);
     const NodeTextStyle style = NodeLayout::layoutTextStyle();
-    const ExportText::Measure measure = [style](const QString& s) {
+    const SheetText::Measure measure = [style](const QString& s) {
         return TextMeasurer::naturalWidth(s, style, 1, Qt::LeftToRight);
     };
     QString nodes;

@@ -1,6 +1,6 @@
 #include "services/exports/svg_export.h"
 
-#include "services/exports/export_style.h"
+#include "painting/sheet_style.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -47,12 +47,12 @@ QString imageElement(const ZarnNode& node, const QRectF& imageArea) {
            attribute("preserveAspectRatio", QStringLiteral("xMidYMid slice")) + QStringLiteral("/>");
 }
 
-QString textLines(const ZarnNode& node, const QRectF& box, const ExportStyle::NodeGeometry& geometry,
-                  const ExportText::Measure& measure) {
+QString textLines(const ZarnNode& node, const QRectF& box, const SheetStyle::NodeGeometry& geometry,
+                  const SheetText::Measure& measure) {
     const QRectF& area = geometry.textArea;
     const QStringList lines =
-        ExportText::wrap(node.text().trimmed(), area.height(), ExportText::fitsWithin(measure, area.width()));
-    const double lineHeight = ExportStyle::kLineHeight;
+        SheetText::wrap(node.text().trimmed(), area.height(), SheetText::fitsWithin(measure, area.width()));
+    const double lineHeight = SheetStyle::kLineHeight;
     const double extra = std::max((area.height() - lines.size() * lineHeight) / 2, 0.0);
     const QString x = number(box.x() + box.width() / 2);
     QString out;
@@ -168,16 +168,9 @@ QString edgesFragment(const QList<Edge>& edges) {
     return out;
 }
 
-QString edgeLayerDocument(double width, double height, const QString& edgesFragment) {
-    return QStringLiteral("<svg") + attribute("xmlns", QStringLiteral("http://www.w3.org/2000/svg")) +
-           attribute("width", number(width)) + attribute("height", number(height)) +
-           attribute("viewBox", QStringLiteral("0 0 ") + number(width) + QLatin1Char(' ') + number(height)) +
-           QStringLiteral(">\n  ") + edgesFragment + QStringLiteral("\n</svg>\n");
-}
-
-QString nodeFragment(const ZarnNode& node, const QRectF& box, const ExportText::Measure& measure) {
+QString nodeFragment(const ZarnNode& node, const QRectF& box, const SheetText::Measure& measure) {
     const bool hasImage = node.hasImage();
-    const ExportStyle::NodeGeometry geometry = ExportStyle::nodeGeometry(box, hasImage);
+    const SheetStyle::NodeGeometry geometry = SheetStyle::nodeGeometry(box, hasImage);
     const QString clip = clipId(node.id());
     const QString x = number(box.x());
     const QString y = number(box.y());
@@ -189,7 +182,7 @@ QString nodeFragment(const ZarnNode& node, const QRectF& box, const ExportText::
     out += QStringLiteral("  <defs><clipPath") + attribute("id", clip) + QStringLiteral("><rect") +
            boxAttributes + QStringLiteral("/></clipPath></defs>\n");
     out += QStringLiteral("  <rect") + boxAttributes +
-           attribute("fill", hex(ExportStyle::nodeFill(node.colorIndex()))) +
+           attribute("fill", hex(SheetStyle::nodeFill(node.colorIndex()))) +
            attribute("stroke", QStringLiteral("#B0BEC5")) + attribute("stroke-width", QStringLiteral("1.2")) +
            QStringLiteral("/>\n");
     out += QStringLiteral("  <g") +
@@ -203,7 +196,7 @@ QString nodeFragment(const ZarnNode& node, const QRectF& box, const ExportText::
 
 QString document(const QString& title, double width, double drawingHeight, const QString& edgesFragment,
                  const QString& nodeFragments) {
-    const double height = drawingHeight + ExportStyle::kTitleBand;
+    const double height = drawingHeight + SheetStyle::kTitleBand;
     QString out;
     out.reserve(edgesFragment.size() + nodeFragments.size() + title.size() + 600);
     out += QStringLiteral("<svg") + attribute("xmlns", QStringLiteral("http://www.w3.org/2000/svg")) +
@@ -219,7 +212,7 @@ QString document(const QString& title, double width, double drawingHeight, const
            QStringLiteral("</text>\n");
     out += QStringLiteral("  <g") +
            attribute("transform",
-                     QStringLiteral("translate(0 ") + number(ExportStyle::kTitleBand) + QLatin1Char(')')) +
+                     QStringLiteral("translate(0 ") + number(SheetStyle::kTitleBand) + QLatin1Char(')')) +
            QStringLiteral(">\n");
     out += QStringLiteral("    ") + edgesFragment + QLatin1Char('\n');
     out += QStringLiteral("    ") + nodeFragments + QLatin1Char('\n');

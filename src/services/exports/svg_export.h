@@ -2,7 +2,7 @@
 
 #include "models/zarn_edge.h"
 #include "models/zarn_node.h"
-#include "services/exports/export_text.h"
+#include "painting/sheet_text.h"
 #include "utils/edge_connection.h"
 
 #include <QColor>
@@ -40,11 +40,8 @@ QString hex(const QColor& color);
 // The edges, the arrow marker defined once before the first reference arrow.
 QString edgesFragment(const QList<Edge>& edges);
 
-// The `svg` element holding only the edges, `width` × `height` (the PDF's edge layer).
-QString edgeLayerDocument(double width, double height, const QString& edgesFragment);
-
 // One node whose box starts at `box.topLeft()` inside the translated group.
-QString nodeFragment(const ZarnNode& node, const QRectF& box, const ExportText::Measure& measure);
+QString nodeFragment(const ZarnNode& node, const QRectF& box, const SheetText::Measure& measure);
 
 // The whole file: sheet `width` × (`drawingHeight` + title band).
 QString document(const QString& title, double width, double drawingHeight, const QString& edgesFragment,

@@ -1,7 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "services/exports/export_error.h"
 #include "services/exports/export_layout.h"
-#include "services/exports/export_style.h"
+#include "painting/sheet_style.h"
 #include "services/file_dialogs.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "services/exports/png_band_writer.h"
@@ -62,7 +62,7 @@ private Q_SLOTS:
         const ZarnMap map = oneNodeMap({.id = QStringLiteral("n"), .text = QStringLiteral("Idea")});
         const ExportLayout layout = ExportLayout::measured(map.nodes());
         QCOMPARE(layout.origin(), QPointF(-20, -70));
-        QCOMPARE(layout.boxOf(map.nodes().first()).translated(0, ExportStyle::kTitleBand),
+        QCOMPARE(layout.boxOf(map.nodes().first()).translated(0, SheetStyle::kTitleBand),
                  QRectF(120, 164, 188, 76));
         QCOMPARE(pngOf(inputOf(map)).size(), QSize(428, 360));
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QFETCH(double, imageHeight);
         QFETCH(double, textHeight);
         QFETCH(int, lines);
-        const ExportStyle::NodeGeometry g = ExportStyle::nodeGeometry(QRectF(10, 20, 300, height), image);
+        const SheetStyle::NodeGeometry g = SheetStyle::nodeGeometry(QRectF(10, 20, 300, height), image);
         QCOMPARE(g.imageArea.height(), imageHeight);
         QCOMPARE(g.textArea.height(), textHeight);
         QCOMPARE(g.maxLines, lines);

@@ -1,4 +1,4 @@
-#include "services/exports/export_text.h"
+#include "painting/sheet_text.h"
 #include "services/exports/svg_export.h"
 
 #include <QRegularExpression>
@@ -11,8 +11,8 @@ double tenPerUnit(const QString& text) {
     return 10.0 * static_cast<double>(text.size());
 }
 
-ExportText::Fits fitsIn(double width) {
-    return ExportText::fitsWithin(tenPerUnit, width);
+SheetText::Fits fitsIn(double width) {
+    return SheetText::fitsWithin(tenPerUnit, width);
 }
 
 } // namespace
@@ -79,18 +79,18 @@ private Q_SLOTS:
         QFETCH(double, width);
         QFETCH(double, areaHeight);
         QFETCH(QStringList, lines);
-        QCOMPARE(ExportText::wrap(text, areaHeight, fitsIn(width)), lines);
+        QCOMPARE(SheetText::wrap(text, areaHeight, fitsIn(width)), lines);
     }
 
     void splitsLongWordsByCodePoint() {
         const QString face = QStringLiteral("\U0001F600");
         // A surrogate pair counts as one code point and is never cut in two.
-        QCOMPARE(ExportText::splitLongWord(QStringLiteral("a") + face + QStringLiteral("b"), fitsIn(20)),
+        QCOMPARE(SheetText::splitLongWord(QStringLiteral("a") + face + QStringLiteral("b"), fitsIn(20)),
                  (QStringList{QStringLiteral("a"), face, QStringLiteral("b")}));
         // A code point wider than the line is a piece of its own.
-        QCOMPARE(ExportText::splitLongWord(QStringLiteral("abc"), fitsIn(5)), (QStringList{"a", "b", "c"}));
-        const ExportText::Fits pairFits = [](const QString& s) { return s.size() <= 3; };
-        QCOMPARE(ExportText::withEllipsis({QStringLiteral("x") + face}, pairFits), QStringList{"..."});
+        QCOMPARE(SheetText::splitLongWord(QStringLiteral("abc"), fitsIn(5)), (QStringList{"a", "b", "c"}));
+        const SheetText::Fits pairFits = [](const QString& s) { return s.size() <= 3; };
+        QCOMPARE(SheetText::withEllipsis({QStringLiteral("x") + face}, pairFits), QStringList{"..."});
     }
 
     void maxLinesFollowTheAreaHeight_data() {
@@ -104,7 +104,7 @@ private Q_SLOTS:
     void maxLinesFollowTheAreaHeight() {
         QFETCH(double, height);
         QFETCH(int, lines);
-        QCOMPARE(ExportText::maxLines(height), lines);
+        QCOMPARE(SheetText::maxLines(height), lines);
     }
 
     void writesCurvesPolylinesAndOneMarker() {

@@ -1,0 +1,220 @@
+// Canvas drawing and interaction cost, offscreen with software rendering. Every figure is a ratio or
+// a frame budget measured in this one run; exits non-zero when one is exceeded.
+#include "services/store/storage_service.h"
+#include "state/zarn_map_controller.h"
+#include "utils/edge_layout.h"
+#include "utils/layout_utils.h"
+#include "utils/node_layout.h"
+#include "widgets/canvas/canvas_view_transform.h"
+#include "widgets/canvas/mind_map_canvas.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double kColumnStep = 260;
+constexpr double kRowStep = 110;
+
+// Nodes on a grid, each the child of its left neighbour (the first column hangs off the root), with
+// `arrows` reference arrows between nearby nodes.
+ZarnMap gridMap(int count, int columns, int arrows, unsigned seed) {
+    std::mt19937 rng(seed);
+    const QStringList words = {"idea",    "talk", "opening", "argument", "example", "a longer summary",
+                               "question"};
+    QList<ZarnNode> nodes;
+    QList<ZarnEdge> edges;
+    nodes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        ZarnNodeFields fields{.id = QStringLiteral("n%1").arg(i),
+                              .text = words[rng() % words.size()] + QStringLiteral(" %1").arg(i),
+                              .positionX = column * kColumnStep,
+                              .positionY = row * kRowStep,
+                              .colorIndex = int(rng() % 6)};
+        if (i > 0) {
+            const int parent = column > 0 ? i - 1 : 0;
+            fields.parentId = QStringLiteral("n%1").arg(parent);
+            edges << ZarnEdge(QStringLiteral("e%1").arg(i), *fields.parentId, fields.id);
+        }
+        nodes << ZarnNode(std::move(fields));
+    }
+    for (int k = 0; k < arrows; ++k) {
+        const int from = int(rng() % count);
+        const int to = std::clamp(from + int(rng() % 7) - 3 + columns * (int(rng() % 3) - 1), 0, count - 1);
+        if (to != from)
+            edges << ZarnEdge(QStringLiteral("ref%1").arg(k), QStringLiteral("n%1").arg(from),
+                              QStringLiteral("n%1").arg(to), true);
+    }
+    return ZarnMap({.id = "bench", .title = "Bench", .nodes = nodes, .edges = edges, .rootNodeId = "n0"});
+}
+
+CanvasInputs inputsFor(const ZarnMap& map, std::optional<QString> selected = std::nullopt) {
+    CanvasInputs inputs;
+    inputs.map = map;
+    inputs.visibleNodes = ZarnMapController::visibleNodes(map);
+    inputs.visibleEdges = ZarnMapController::visibleEdges(map);
+    inputs.selectedNodeId = selected;
+    return inputs;
+}
+
+double elapsedMs(const std::function<void()>& run) {
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void drawFrame(MindMapCanvas& canvas, QImage& frame) {
+    canvas.render(&frame);
+}
+
+// Median frame time of panning across the top-left corner of the map at 100%.
+double panFrameMs(MindMapCanvas& canvas, QImage& frame) {
+    const QPointF origin = canvas.sceneOrigin();
+    std::vector<double> times;
+    for (int step = 0; step < 60; ++step) {
+        const QPointF sceneZero(40 - (step % 30) * 13.0, 40 - (step % 30) * 7.0);
+        canvas.viewTransform()->setMatrix({1, sceneZero + origin});
+        times.push_back(elapsedMs([&] { drawFrame(canvas, frame); }));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+long residentKb() {
+    QFile file(QStringLiteral("/proc/self/statm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+template <typename T> T waitFor(QFuture<T> future) {
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bool ok = true;
+    const auto check = [&ok](const char* what, double value, double limit) {
+        std::printf("%-64s %8.2f (limit %g)\n", what, value, limit);
+        ok = ok && value <= limit;
+    };
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+
+    // Panning: 5,000 nodes with 200 arrows against 500 nodes at the same density on screen.
+    const ZarnMap large = gridMap(5000, 100, 200, 1);
+    const ZarnMap small = gridMap(500, 25, 20, 2);
+    const long rssBefore = residentKb();
+    MindMapCanvas largeCanvas;
+    largeCanvas.resize(1920, 1080);
+    largeCanvas.setInputs(inputsFor(large, QStringLiteral("n3")));
+    drawFrame(largeCanvas, frame);
+    const double addedMb = (residentKb() - rssBefore) / 1024.0;
+    MindMapCanvas smallCanvas;
+    smallCanvas.resize(1920, 1080);
+    smallCanvas.setInputs(inputsFor(small, QStringLiteral("n3")));
+    drawFrame(smallCanvas, frame);
+    double largePan = 1e300, smallPan = 1e300;
+    for (int rep = 0; rep < 3; ++rep) {
+        largePan = std::min(largePan, panFrameMs(largeCanvas, frame));
+        smallPan = std::min(smallPan, panFrameMs(smallCanvas, frame));
+    }
+    std::printf("pan frame: 5,000 nodes %.2f ms, 500 nodes %.2f ms\n", largePan, smallPan);
+    check("pan frame 5,000 nodes / 500 nodes", largePan / smallPan, 1.5);
+    check("pan frame 5,000 nodes (ms)", largePan, 16);
+
+    // The whole 5,000-node map fitted into the window.
+    largeCanvas.resetView();
+    double fitted = 1e300;
+    for (int rep = 0; rep < 5; ++rep)
+        fitted = std::min(fitted, elapsedMs([&] { drawFrame(largeCanvas, frame); }));
+    check("frame of the whole 5,000-node map zoomed to fit (ms)", fitted, 33);
+    check("memory added by a 5,000-node canvas (MB)", addedMb, 60);
+
+    // Opening a 2,000-node map: first frame against the headless work it needs.
+    const ZarnMap opened = gridMap(2000, 50, 80, 3);
+    double headless = 1e300, firstFrame = 1e300;
+    for (int rep = 0; rep < 3; ++rep) {
+        NodeLayout::clearCaches();
+        headless = std::min(headless, elapsedMs([&] {
+                                QHash<QString, QSizeF> sizes;
+                                for (const ZarnNode& node : opened.nodes())
+                                    sizes.insert(node.id(), NodeLayout::sizeFor(node));
+                                const ZarnMap arranged = LayoutUtils::arrangeHierarchically(opened);
+                                EdgeRoutingInput routing{
+                                    arranged.nodes(), arranged.edges(), sizes, {}, {}, false, true};
+                                if (EdgeLayout::routeEdges(routing).isEmpty())
+                                    std::abort();
+                            }));
+        NodeLayout::clearCaches();
+        firstFrame = std::min(firstFrame, elapsedMs([&] {
+                                  MindMapCanvas canvas;
+                                  canvas.resize(1920, 1080);
+                                  canvas.setInputs(inputsFor(opened));
+                                  canvas.resetView();
+                                  drawFrame(canvas, frame);
+                              }));
+    }
+    std::printf("open 2,000 nodes: first frame %.2f ms, headless size+arrange+route %.2f ms\n", firstFrame,
+                headless);
+    check("first frame of a 2,000-node map / headless size+arrange+route", firstFrame / headless, 2);
+
+    // Dragging a node of a 2,000-node map with automatic arrangement through a real controller.
+    QTemporaryDir dir;
+    StorageService storage(dir.path());
+    const ZarnMap tree = LayoutUtils::arrangeHierarchically(gridMap(2000, 40, 40, 4));
+    waitFor(storage.saveAllMaps({tree}, {}));
+    waitFor(storage.saveAutoArrangeNodes(true));
+    ZarnMapController controller(ZarnMapController::Services{
+        .storage = &storage, .clock = [] { return QDateTime::currentDateTime(); }});
+    waitFor(controller.loadMaps());
+    controller.openMap(tree.id());
+    MindMapCanvas dragCanvas;
+    dragCanvas.resize(1920, 1080);
+    const auto refresh = [&] {
+        CanvasInputs inputs = inputsFor(*controller.selectedMap(), controller.selectedNodeId());
+        dragCanvas.setInputs(inputs, &controller.lastChange());
+    };
+    QObject::connect(&controller, &ZarnMapController::changed, &dragCanvas, refresh);
+    refresh();
+    const QString dragged = QStringLiteral("n1234");
+    const ZarnNode start = *controller.selectedMap()->nodeById(dragged);
+    dragCanvas.viewTransform()->setMatrix(
+        {1, QPointF(900, 500) - (QPointF(start.positionX(), start.positionY()) - dragCanvas.sceneOrigin())});
+    drawFrame(dragCanvas, frame);
+    controller.beginNodeMove(dragged);
+    std::vector<double> moves;
+    for (int step = 1; step <= 40; ++step) {
+        moves.push_back(elapsedMs([&] {
+            controller.moveNode(dragged, start.positionX() + step * 6.0, start.positionY() + step * 2.0);
+            drawFrame(dragCanvas, frame);
+        }));
+    }
+    controller.endNodeMove(dragged);
+    std::sort(moves.begin(), moves.end());
+    std::printf("drag move in a 2,000-node map: median %.2f ms, 90th percentile %.2f ms\n",
+                moves[moves.size() / 2], moves[moves.size() * 9 / 10]);
+    check("drag move handled and drawn, 2,000 nodes, median (ms)", moves[moves.size() / 2], 16);
+
+    std::printf("%s\n", ok ? "OK" : "LIMIT EXCEEDED");
+    return ok ? 0 : 1;
+}

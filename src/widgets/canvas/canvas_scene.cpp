@@ -1,0 +1,127 @@
+#include "widgets/canvas/canvas_scene.h"
+
+#include "utils/node_layout.h"
+
+#include <QGuiApplication>
+#include <cmath>
+
+namespace {
+
+bool sameEdges(const QList<ZarnEdge>& a, const QList<ZarnEdge>& b) {
+    return a.constData() == b.constData() || a == b;
+}
+
+} // namespace
+
+QRectF CanvasScene::contentBounds(bool padded) const {
+    return CanvasGeometry::contentBounds(m_nodes, m_sizes, displayPositionsOrNull(), padded)
+        .translated(-origin());
+}
+
+CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const std::optional<Draft>& draft) {
+    UpdateResult result;
+    const bool stageScaled = inputs.stageMode && inputs.stageFontScale > 1;
+    NodeTextStyle style;
+    if (inputs.stageMode && std::isfinite(inputs.stageFontScale) && inputs.stageFontScale > 0)
+        style.fontSize = 16 * inputs.stageFontScale;
+    const bool styleChanged =
+        !(style == m_style) || inputs.stageMode != m_stageMode || inputs.stageFontScale != m_stageFontScale;
+    if (styleChanged)
+        m_measured.clear();
+    m_style = style;
+    m_stageMode = inputs.stageMode;
+    m_stageFontScale = inputs.stageFontScale;
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+
+    // Sizes: re-measure only nodes whose data or layout text changed.
+    CanvasGeometry::Sizes sizes;
+    CanvasGeometry::Sizes baseSizes;
+    sizes.reserve(inputs.visibleNodes.size());
+    QHash<QString, Measured> measured;
+    measured.reserve(inputs.visibleNodes.size());
+    for (const ZarnNode& node : inputs.visibleNodes) {
+        const QString& text = draft && draft->nodeId == node.id() ? draft->text : node.text();
+        const auto previous = m_measured.constFind(node.id());
+        QSizeF size;
+        if (previous != m_measured.constEnd() && previous->node.isSameAs(node) && previous->text == text) {
+            size = previous->size;
+        } else {
+            size = stageScaled ? NodeLayout::enlargedSizeFor(node, text, direction, 1, style)
+                               : NodeLayout::sizeFor(node, text, direction, 1, style);
+        }
+        measured.insert(node.id(), {node, text, size});
+        sizes.insert(node.id(), size);
+        if (stageScaled) {
+            const auto base = m_baseSizes.constFind(node.id());
+            baseSizes.insert(node.id(), base != m_baseSizes.constEnd() && previous != m_measured.constEnd() &&
+                                                previous->node.isSameAs(node)
+                                            ? *base
+                                            : NodeLayout::sizeFor(node, text, direction, 1, NodeTextStyle()));
+        }
+    }
+    m_measured = std::move(measured);
+    m_displayPositions = CanvasGeometry::displayPositions(
+        inputs.visibleNodes, stageScaled ? baseSizes : sizes, sizes, inputs.stageMode, inputs.stageFontScale);
+    m_baseSizes = std::move(baseSizes);
+    m_sizes = std::move(sizes);
+    m_nodes = inputs.visibleNodes;
+
+    const QPointF oldOrigin = origin();
+    m_sceneRect = CanvasGeometry::sceneRect(m_nodes, m_sizes, displayPositionsOrNull());
+    result.originShift = origin() - oldOrigin;
+
+    // Items, in drawing order, kept by id.
+    std::unordered_map<QString, std::unique_ptr<CanvasNodeItem>> items;
+    items.reserve(m_nodes.size());
+    m_order.clear();
+    m_order.reserve(m_nodes.size());
+    for (const ZarnNode& node : m_nodes) {
+        if (items.count(node.id()))
+            continue; // a duplicated id shows once
+        const QSizeF size = m_sizes.value(node.id());
+        const QPointF target = CanvasGeometry::positionOf(node, displayPositionsOrNull()) - origin();
+        auto found = m_items.find(node.id());
+        std::unique_ptr<CanvasNodeItem> item;
+        if (found != m_items.end()) {
+            item = std::move(found->second);
+            m_items.erase(found);
+            const bool same = item->node().isSameAs(node) && item->size() == size;
+            const bool moved = item->targetPosition() + result.originShift != target;
+            if (!same || moved) {
+                result.changedIds.insert(node.id());
+                result.dirty |= item->paintBounds();
+                if (item->size() != size || moved)
+                    result.geometryChanged = true;
+            }
+            // Keep the drawn place steady when only the origin moved.
+            item->setPosition(item->position() - result.originShift);
+            item->update(node, size, target);
+        } else {
+            item = std::make_unique<CanvasNodeItem>(node, size, target);
+            result.changedIds.insert(node.id());
+            result.geometryChanged = true;
+        }
+        result.dirty |= item->paintBounds();
+        m_order.append(item.get());
+        items.emplace(node.id(), std::move(item));
+    }
+    for (const auto& [id, item] : m_items) {
+        result.removedIds.insert(id);
+        result.dirty |= item->paintBounds();
+        result.geometryChanged = true;
+    }
+    m_items = std::move(items);
+
+    const bool edgesChanged =
+        !sameEdges(m_edgeList, inputs.visibleEdges) || inputs.rightAngleEdges != m_rightAngle;
+    if (result.geometryChanged || edgesChanged || styleChanged || !m_routed) {
+        m_edgeList = inputs.visibleEdges;
+        m_rightAngle = inputs.rightAngleEdges;
+        EdgeRoutingInput routing{m_nodes,  m_edgeList,   m_sizes, m_displayPositions,
+                                 origin(), m_rightAngle, true};
+        m_edges.rebuild(routing, inputs.stageMode, inputs.stageFontScale);
+        m_routed = true;
+        result.geometryChanged = true;
+    }
+    return result;
+}

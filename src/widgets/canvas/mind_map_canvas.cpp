@@ -1,0 +1,435 @@
+#include "widgets/canvas/mind_map_canvas.h"
+
+#include "l10n/app_localizations.h"
+#include "widgets/canvas/canvas_inline_editor.h"
+#include "widgets/canvas/canvas_plain_text_editor.h"
+#include "widgets/canvas/canvas_view_transform.h"
+
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+
+// Below this many screen pixels of node height, text and decorations are not legible: boxes only.
+constexpr double kDetailMinHeight = 14;
+constexpr int kGlideIntervalMs = 16;
+
+} // namespace
+
+MindMapCanvas::MindMapCanvas(QWidget* parent)
+    : QWidget(parent), m_scheme(ColorScheme::fromSeed(ColorScheme::appSeed(), false)),
+      m_localTransform(new CanvasViewTransform(this)), m_placement(new QVariantAnimation(this)),
+      m_glideTimer(new QTimer(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    m_editorFactory = [](QWidget* parent) { return new CanvasPlainTextEditor(parent); };
+    useTransform(m_localTransform);
+
+    m_placement->setDuration(CanvasGeometry::placementAnimationMs);
+    m_placement->setEasingCurve(QEasingCurve::OutCubic);
+    m_placement->setStartValue(0.0);
+    m_placement->setEndValue(1.0);
+    connect(m_placement, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = value.toDouble();
+        for (auto it = m_placementFrom.cbegin(); it != m_placementFrom.cend(); ++it) {
+            if (CanvasNodeItem* item = m_scene.item(it.key()))
+                item->setPosition(it.value() + (item->targetPosition() - it.value()) * t);
+        }
+        update();
+    });
+    connect(m_placement, &QVariantAnimation::finished, this, [this] { m_placementFrom.clear(); });
+
+    m_glideTimer->setInterval(kGlideIntervalMs);
+    connect(m_glideTimer, &QTimer::timeout, this, [this] {
+        const double elapsed = double(m_glideClock.restart());
+        if (!m_input.stepGlide(elapsed))
+            m_glideTimer->stop();
+    });
+
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) {
+            commitEditing();
+            cancelPendingLink();
+        }
+    });
+    updateAccessibleTexts();
+}
+
+MindMapCanvas::~MindMapCanvas() {
+    // An outside transform outlives us; stop listening to it.
+    disconnect(m_transformConnection);
+}
+
+void MindMapCanvas::setColorScheme(const ColorScheme& scheme) {
+    m_scheme = scheme;
+    update();
+}
+
+void MindMapCanvas::setLocalizations(const AppLocalizations* l10n) {
+    m_l10n = l10n;
+    updateAccessibleTexts();
+}
+
+void MindMapCanvas::setInlineEditorFactory(std::function<CanvasInlineEditor*(QWidget*)> factory) {
+    m_editorFactory = std::move(factory);
+}
+
+// --- Inputs ---------------------------------------------------------------------------------------
+
+void MindMapCanvas::setInputs(const CanvasInputs& inputs, const ControllerChange* change) {
+    const std::optional<QString> previousSelection = m_inputs.selectedNodeId;
+    const bool firstInputs = !m_hadInputs;
+    m_inputs = inputs;
+    m_hadInputs = true;
+    useTransform(inputs.transformationController ? inputs.transformationController.data() : m_localTransform);
+
+    // The node being edited vanished (undo, another panel): end without saving.
+    if (m_editingNodeId && !m_inputs.map.findNode(*m_editingNodeId))
+        endEditing();
+
+    const bool selectionOnly = change && !change->everything && change->selectionOnly && !firstInputs;
+    if (selectionOnly) {
+        for (const std::optional<QString>& id : {previousSelection, m_inputs.selectedNodeId}) {
+            if (id)
+                refreshItemFlags(*id);
+        }
+    } else {
+        rebuildScene();
+    }
+
+    // Touch selection shows the node actions.
+    if (m_inputs.selectedNodeId && m_inputs.selectedNodeId != previousSelection && m_lastPointerKind &&
+        *m_lastPointerKind != CanvasPointerKind::mouse && *m_lastPointerKind != CanvasPointerKind::trackpad &&
+        !m_touchActionsVisible && !m_inputs.readOnly && !m_inputs.stageMode)
+        setTouchActionsVisible(true);
+
+    if (firstInputs) {
+        // A request pending before the canvas existed is not carried out.
+        m_lastMapId = m_inputs.map.id();
+        m_lastResetViewSignal = m_inputs.resetViewSignal;
+        m_lastEditRequestSignal = m_inputs.editRequestSignal;
+        QTimer::singleShot(0, this, [this] { resetView(); });
+    } else {
+        if (m_inputs.map.id() != m_lastMapId || m_inputs.resetViewSignal != m_lastResetViewSignal) {
+            m_lastMapId = m_inputs.map.id();
+            m_lastResetViewSignal = m_inputs.resetViewSignal;
+            QTimer::singleShot(0, this, [this] { resetView(); });
+        }
+        if (m_inputs.editRequestSignal != m_lastEditRequestSignal) {
+            m_lastEditRequestSignal = m_inputs.editRequestSignal;
+            if (const std::optional<QString> id = m_inputs.editRequestNodeId) {
+                QTimer::singleShot(0, this, [this, id = *id] {
+                    if (isVisible() && m_inputs.map.findNode(id))
+                        beginEditingNode(id);
+                });
+            }
+        }
+    }
+    if (previousSelection != m_inputs.selectedNodeId || !selectionOnly)
+        updateAccessibleTexts();
+}
+
+void MindMapCanvas::rebuildScene() {
+    std::optional<CanvasScene::Draft> draft;
+    if (m_editingNodeId && m_editingDraftText)
+        draft = CanvasScene::Draft{*m_editingNodeId, *m_editingDraftText};
+    const CanvasScene::UpdateResult result = m_scene.update(m_inputs, draft);
+    if (!result.originShift.isNull()) {
+        // Keep the content where it was on screen when the scene grows.
+        CanvasViewMatrix view = viewMatrix();
+        view.translation += result.originShift * CanvasGeometry::safeScale(view);
+        viewTransform()->setMatrix(view);
+    }
+    const CanvasGeometry::NodeIndex index = CanvasGeometry::indexNodes(m_inputs.map);
+    for (CanvasNodeItem* item : m_scene.items())
+        applyItemFlags(*item, index);
+    if (m_hoveredNodeId && !m_scene.item(*m_hoveredNodeId))
+        m_hoveredNodeId.reset();
+    animatePlacement(result.changedIds);
+    if (result.geometryChanged)
+        update();
+    else if (!result.dirty.isEmpty())
+        update(viewMatrix().toTransform().mapRect(result.dirty).toAlignedRect().adjusted(-2, -2, 2, 2));
+    placeEditor();
+}
+
+void MindMapCanvas::applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::NodeIndex& index) const {
+    CanvasNodeItem::Flags flags;
+    const bool selected = m_inputs.selectedNodeId == item.id();
+    flags.selected = selected && !m_inputs.stageMode;
+    flags.highlighted = m_dropTargetNodeId == item.id() || (m_inputs.stageMode && selected);
+    flags.editing = m_editingNodeId == item.id();
+    flags.hovered = m_hoveredNodeId == item.id();
+    flags.readOnly = m_inputs.readOnly;
+    flags.stageMode = m_inputs.stageMode;
+    flags.stageScaled = m_inputs.stageMode && m_inputs.stageFontScale > 1;
+    flags.canAddChild = bool(m_callbacks.onAddChild);
+    flags.addChildOnLeft = CanvasGeometry::addChildButtonShouldBeOnLeft(index, m_inputs.map.rootNodeId(),
+                                                                        item.node(), m_scene.sizes());
+    item.setFlags(flags);
+}
+
+void MindMapCanvas::refreshItemFlags(const QString& id) {
+    CanvasNodeItem* item = m_scene.item(id);
+    if (!item)
+        return;
+    repaintItem(id);
+    CanvasNodeItem::Flags flags = item->flags();
+    const bool selected = m_inputs.selectedNodeId == id;
+    flags.selected = selected && !m_inputs.stageMode;
+    flags.highlighted = m_dropTargetNodeId == id || (m_inputs.stageMode && selected);
+    flags.editing = m_editingNodeId == id;
+    flags.hovered = m_hoveredNodeId == id;
+    item->setFlags(flags);
+    repaintItem(id);
+}
+
+void MindMapCanvas::repaintItem(const QString& id) {
+    if (const CanvasNodeItem* item = m_scene.item(id))
+        update(
+            viewMatrix().toTransform().mapRect(item->paintBounds()).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void MindMapCanvas::animatePlacement(const QSet<QString>& changedIds) {
+    // Items that already moved keep animating from where they are drawn now.
+    QHash<QString, QPointF> from;
+    for (auto it = m_placementFrom.cbegin(); it != m_placementFrom.cend(); ++it) {
+        if (const CanvasNodeItem* item = m_scene.item(it.key());
+            item && item->position() != item->targetPosition())
+            from.insert(it.key(), item->position());
+    }
+    for (const QString& id : changedIds) {
+        CanvasNodeItem* item = m_scene.item(id);
+        if (!item || item->position() == item->targetPosition())
+            continue;
+        if (m_draggedBranch.contains(id)) {
+            item->setPosition(item->targetPosition()); // the dragged branch follows the pointer at once
+            from.remove(id);
+            continue;
+        }
+        from.insert(id, item->position());
+    }
+    m_placement->stop();
+    m_placementFrom = from;
+    if (!m_placementFrom.isEmpty())
+        m_placement->start();
+}
+
+// --- View -----------------------------------------------------------------------------------------
+
+CanvasViewTransform* MindMapCanvas::viewTransform() const {
+    return m_transform ? m_transform.data() : m_localTransform;
+}
+
+CanvasViewMatrix MindMapCanvas::viewMatrix() const {
+    return viewTransform()->matrix();
+}
+
+void MindMapCanvas::useTransform(CanvasViewTransform* transform) {
+    if (m_transform == transform)
+        return;
+    disconnect(m_transformConnection);
+    m_transform = transform;
+    m_transformConnection =
+        connect(transform, &CanvasViewTransform::changed, this, &MindMapCanvas::onViewTransformChanged);
+    onViewTransformChanged();
+}
+
+void MindMapCanvas::onViewTransformChanged() {
+    if (!viewMatrix().isFinite()) {
+        // Never draw with a broken view; put it right once the current event is done.
+        QTimer::singleShot(0, this, [this] {
+            if (!viewMatrix().isFinite())
+                resetView();
+        });
+    }
+    placeEditor();
+    update();
+    Q_EMIT viewChanged();
+}
+
+void MindMapCanvas::setView(const CanvasViewMatrix& view) {
+    viewTransform()->setMatrix(view);
+}
+
+double MindMapCanvas::minScale() const {
+    return m_inputs.stageMode ? CanvasGeometry::stageMinScale : CanvasGeometry::editorMinScale;
+}
+
+double MindMapCanvas::maxScale() const {
+    return m_inputs.stageMode ? CanvasGeometry::stageMaxScale : CanvasGeometry::editorMaxScale;
+}
+
+QPointF MindMapCanvas::scenePositionFromViewport(QPointF viewportPoint) const {
+    return viewMatrix().inverted(viewportPoint) + m_scene.origin();
+}
+
+QPointF MindMapCanvas::scenePositionFromGlobal(QPoint global) const {
+    return scenePositionFromViewport(QPointF(mapFromGlobal(global)));
+}
+
+QPointF MindMapCanvas::viewportPositionOfScene(QPointF scenePoint) const {
+    return viewMatrix().map(scenePoint - m_scene.origin());
+}
+
+QRectF MindMapCanvas::nodeRectInViewport(const QString& id) const {
+    const CanvasNodeItem* item = m_scene.item(id);
+    return item ? viewMatrix().toTransform().mapRect(item->bodyRect()) : QRectF();
+}
+
+QPointF MindMapCanvas::adjustedDelta(QPointF delta) const {
+    const double scale = viewMatrix().scale;
+    return delta / (scale == 0 || !std::isfinite(scale) ? 1.0 : scale);
+}
+
+void MindMapCanvas::resetView() {
+    m_input.stopGlide();
+    m_glideTimer->stop();
+    if (width() <= 0 || height() <= 0) {
+        setView({});
+        return;
+    }
+    m_viewResetOnce = true;
+    setView(CanvasGeometry::resetView(size(), m_scene.contentBounds(true)));
+}
+
+double MindMapCanvas::keyboardInset() const {
+    if (m_keyboardInsetOverride)
+        return *m_keyboardInsetOverride;
+    const QInputMethod* im = QGuiApplication::inputMethod();
+    return im && im->isVisible() ? im->keyboardRectangle().height() : 0;
+}
+
+void MindMapCanvas::centerNodeInViewport(const QString& id) {
+    const CanvasNodeItem* item = m_scene.item(id);
+    if (!item || width() <= 0 || height() <= 0)
+        return;
+    const QPointF centre = item->targetPosition() + QPointF(item->size().width(), item->size().height()) / 2;
+    setView(CanvasGeometry::centredOn(size(), centre, safeCurrentScale(), keyboardInset()));
+}
+
+bool MindMapCanvas::contentIntersectsViewport() const {
+    if (m_scene.items().isEmpty())
+        return true;
+    return CanvasGeometry::contentIntersectsViewport(viewMatrix(), size(), m_scene.contentBounds(false));
+}
+
+void MindMapCanvas::viewGestureStarted() {
+    m_interactionStartScale = safeCurrentScale();
+    m_zoomedDuringInteraction = false;
+}
+
+void MindMapCanvas::viewGestureUpdated() {
+    if (!viewMatrix().isFinite()) {
+        resetView();
+        return;
+    }
+    if (m_interactionStartScale && !m_zoomedDuringInteraction &&
+        std::abs(safeCurrentScale() - *m_interactionStartScale) > CanvasGeometry::zoomThreshold)
+        m_zoomedDuringInteraction = true;
+}
+
+void MindMapCanvas::viewGestureEnded() {
+    const bool zoomed = m_zoomedDuringInteraction;
+    m_interactionStartScale.reset();
+    m_zoomedDuringInteraction = false;
+    if (!viewMatrix().isFinite())
+        resetView();
+    else if (zoomed && !contentIntersectsViewport())
+        resetView();
+}
+
+// --- Painting -------------------------------------------------------------------------------------
+
+QColor MindMapCanvas::edgeColor() const {
+    const auto valid = [](const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; };
+    if (m_inputs.stageMode) {
+        if (!m_inputs.useSystemThemeInStage || m_scheme.dark)
+            return Qt::white;
+        return valid(m_scheme.onSurfaceVariant, m_scheme.onSurface);
+    }
+    return valid(m_scheme.outlineVariant, m_scheme.onBackground);
+}
+
+QColor MindMapCanvas::backgroundColor() const {
+    if (m_inputs.stageMode && !m_inputs.useSystemThemeInStage)
+        return QColor(0x0F, 0x14, 0x18);
+    return m_scheme.surfaceContainerLowest.isValid() ? m_scheme.surfaceContainerLowest : m_scheme.surface;
+}
+
+void MindMapCanvas::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), backgroundColor());
+    const CanvasViewMatrix view = viewMatrix();
+    if (!view.isFinite() || !(view.scale > 0))
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(view.toTransform());
+    const QRectF exposed = view.toTransform().inverted().mapRect(QRectF(event->rect()));
+    const QRectF box(QPointF(0, 0), m_scene.sceneRect().size());
+
+    if (m_inputs.showCanvasGrid && !m_inputs.stageMode) {
+        const QColor grid =
+            m_scheme.outlineVariant.isValid() ? m_scheme.outlineVariant : m_scheme.onBackground;
+        CanvasEdgeLayer::paintGrid(painter, exposed.intersected(box), m_scene.origin(), grid);
+    }
+    m_scene.edges().paint(painter, exposed, edgeColor(), view.scale);
+
+    const NodeTextStyle& style = m_scene.textStyle();
+    const double detailHeight = kDetailMinHeight / view.scale;
+    for (const CanvasNodeItem* item : m_scene.items()) {
+        if (!item->paintBounds().intersects(exposed))
+            continue;
+        item->paint(painter, m_scheme, style, item->size().height() >= detailHeight);
+    }
+}
+
+void MindMapCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The first real size: fit the map if no fit happened yet.
+    if (!m_viewResetOnce && width() > 0 && height() > 0 && m_hadInputs)
+        resetView();
+    placeEditor();
+}
+
+void MindMapCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_viewResetOnce)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_viewResetOnce)
+                resetView();
+        });
+}
+
+void MindMapCanvas::setTouchActionsVisible(bool visible) {
+    if (m_touchActionsVisible == visible)
+        return;
+    m_touchActionsVisible = visible;
+    Q_EMIT touchActionsVisibleChanged(visible);
+}
+
+void MindMapCanvas::updateAccessibleTexts() {
+    setAccessibleName(m_l10n ? m_l10n->canvasAccessibleName() : QStringLiteral("Map canvas"));
+    QString description;
+    const ZarnNode* selected =
+        m_inputs.selectedNodeId ? m_inputs.map.findNode(*m_inputs.selectedNodeId) : nullptr;
+    if (selected) {
+        const QString text = selected->text().simplified().left(200);
+        description = m_l10n ? m_l10n->canvasSelectedNodeDescription(text)
+                             : QStringLiteral("Selected node: %1").arg(text);
+    } else {
+        description = m_l10n ? m_l10n->canvasNoSelectionDescription() : QStringLiteral("No node selected");
+    }
+    setAccessibleDescription(description);
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "state/controller_change.h"
+#include "utils/canvas_geometry.h"
+#include "widgets/canvas/canvas_inline_editor.h"
+#include "widgets/canvas/canvas_input_handler.h"
+#include "widgets/canvas/canvas_inputs.h"
+#include "widgets/canvas/canvas_scene.h"
+#include "widgets/theme/color_scheme.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppLocalizations;
+class CanvasViewTransform;
+class QTimer;
+class QVariantAnimation;
+
+// Link mode: the next tapped node becomes a child of the source, or gets an arrow from it.
+enum class PendingLinkMode { hierarchy, reference };
+
+// The interactive view of one map: an unbounded scene that pans and zooms, with the grid, the
+// edges and one item per visible node. Every change goes out through a host callback; the new map
+// comes back through setInputs.
+class MindMapCanvas : public QWidget, private CanvasInputTarget {
+    Q_OBJECT
+
+public:
+    explicit MindMapCanvas(QWidget* parent = nullptr);
+    ~MindMapCanvas() override;
+
+    // A new set of inputs. `change`, when given, tells what the host's model changed, so a
+    // selection change repaints two nodes instead of the whole map.
+    void setInputs(const CanvasInputs& inputs, const ControllerChange* change = nullptr);
+    const CanvasInputs& inputs() const { return m_inputs; }
+    void setCallbacks(CanvasCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    const CanvasCallbacks& callbacks() const { return m_callbacks; }
+    void setColorScheme(const ColorScheme& scheme);
+    const ColorScheme& colorScheme() const { return m_scheme; }
+    // Texts for the accessible name and tooltips; the canvas works without them (English).
+    void setLocalizations(const AppLocalizations* l10n);
+    // Builds the in-place editor opened over a node (the plain one by default).
+    void setInlineEditorFactory(std::function<CanvasInlineEditor*(QWidget* parent)> factory);
+
+    // --- View ---------------------------------------------------------------------------------
+    CanvasViewTransform* viewTransform() const;
+    CanvasViewMatrix viewMatrix() const;
+    QRectF sceneRect() const { return m_scene.sceneRect(); }
+    QPointF sceneOrigin() const { return m_scene.origin(); }
+    QPointF scenePositionFromGlobal(QPoint global) const;
+    QPointF scenePositionFromViewport(QPointF viewportPoint) const;
+    QPointF viewportPositionOfScene(QPointF scenePoint) const;
+    // The node's body as drawn, in viewport coordinates (empty for an unknown id).
+    QRectF nodeRectInViewport(const QString& id) const;
+    const CanvasScene& scene() const { return m_scene; }
+    void resetView();
+    void centerNodeInViewport(const QString& id);
+    double safeCurrentScale() const { return CanvasGeometry::safeScale(viewMatrix()); }
+    QPointF adjustedDelta(QPointF delta) const;
+    double minScale() const override;
+    double maxScale() const override;
+
+    // --- Editing and interaction state, used by the menus, link mode and the editor ------------
+    const std::optional<QString>& editingNodeId() const { return m_editingNodeId; }
+    const std::optional<QString>& editingDraftText() const { return m_editingDraftText; }
+    const QList<ZarnTextStyleRange>& editingDraftStyles() const { return m_editingDraftStyles; }
+    CanvasInlineEditor* inlineEditor() const { return m_editor; }
+    void beginEditingNode(const QString& nodeId);
+    void commitEditing();
+    void cancelEditing();
+    void updateEditingDraft(const QString& nodeId, const QString& text);
+    void updateEditingDraftStyles(const QString& nodeId, const QList<ZarnTextStyleRange>& styles);
+
+    void handleNodeTap(const QString& nodeId);
+    std::optional<PendingLinkMode> pendingLinkMode() const { return m_pendingLinkMode; }
+    const std::optional<QString>& pendingLinkSourceId() const { return m_pendingLinkSourceId; }
+    void startPendingLink(PendingLinkMode mode, const QString& sourceId);
+    void cancelPendingLink();
+    bool canLinkNodeToParent(const QString& childId, const QString& parentId) const;
+
+    bool touchActionsVisible() const { return m_touchActionsVisible; }
+    void hideTouchNodeActions() { setTouchActionsVisible(false); }
+    std::optional<CanvasPointerKind> lastPointerKind() const { return m_lastPointerKind; }
+
+    std::optional<QString> activeDragNodeId() const;
+    const std::optional<QString>& dropTargetNodeId() const { return m_dropTargetNodeId; }
+    const std::optional<QString>& hoveredNodeId() const { return m_hoveredNodeId; }
+    // Test hook: the bottom inset of an on-screen keyboard (none on desktops).
+    void setKeyboardInsetForTesting(double inset) { m_keyboardInsetOverride = inset; }
+
+Q_SIGNALS:
+    // Secondary taps, for the context menus. Scene points are in scene coordinates.
+    void nodeSecondaryTapped(const QString& nodeId, QPoint globalPosition);
+    void canvasSecondaryTapped(QPointF scenePosition, QPoint globalPosition);
+    void nodeNotesTapped(const QString& nodeId);
+    void touchActionsVisibleChanged(bool visible);
+    void editingNodeChanged(const std::optional<QString>& nodeId);
+    // The view moved or zoomed (overlays follow it).
+    void viewChanged();
+
+protected:
+    // Completes link mode on a tap of `targetId`; the menus may refine it.
+    virtual void completePendingLink(PendingLinkMode mode, const QString& sourceId, const QString& targetId);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct ActiveDrag {
+        QString nodeId;
+        QPointF grabOffset;
+    };
+
+    // CanvasInputTarget
+    CanvasHit hitAt(QPointF viewportPoint) const override;
+    bool nodeGesturesEnabled() const override { return !m_inputs.readOnly; }
+    bool isEditingNode(const QString& id) const override { return m_editingNodeId == id; }
+    void pointerDown(CanvasPointerKind kind, QPointF viewportPoint) override;
+    void emptyCanvasTap() override;
+    void nodeTap(const QString& id) override { handleNodeTap(id); }
+    void nodeDoubleTap(const QString& id) override { beginEditingNode(id); }
+    void nodeSecondaryTap(const QString& id, QPointF globalPoint) override;
+    void canvasSecondaryTap(QPointF viewportPoint, QPointF globalPoint) override;
+    void notesTap(const QString& id) override { Q_EMIT nodeNotesTapped(id); }
+    void addChildPress(const QString& id) override;
+    void moveStart(const QString& id, QPointF globalPoint) override;
+    void moveUpdate(const QString& id, QPointF globalPoint) override;
+    void moveEnd(const QString& id) override;
+    void resizeBy(const QString& id, QPointF screenDelta) override;
+    void hoverNode(const std::optional<QString>& id) override;
+    CanvasViewMatrix view() const override { return viewMatrix(); }
+    void setView(const CanvasViewMatrix& view) override;
+    void viewGestureStarted() override;
+    void viewGestureUpdated() override;
+    void viewGestureEnded() override;
+
+    // Drags and resizing.
+    void startMovingNode(const QString& id, QPointF scenePoint);
+    void updateDropTargetPreview(const QString& id, QPointF scenePoint);
+    void setDropTarget(const std::optional<QString>& id);
+
+    // Rebuilds the scene from the inputs and the draft; animates nodes that moved.
+    void rebuildScene();
+    void applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::NodeIndex& index) const;
+    void refreshItemFlags(const QString& id);
+    void repaintItem(const QString& id);
+    void animatePlacement(const QSet<QString>& changedIds);
+    void onViewTransformChanged();
+    void useTransform(CanvasViewTransform* transform);
+    void placeEditor();
+    void endEditing();
+    void notifyEditingEnded();
+    void setTouchActionsVisible(bool visible);
+    void updateAccessibleTexts();
+    QColor edgeColor() const;
+    QColor backgroundColor() const;
+    double keyboardInset() const;
+    bool contentIntersectsViewport() const;
+    CanvasPointerInput pointerInput(QMouseEvent* event, CanvasPointerInput::Type type) const;
+
+    CanvasInputs m_inputs;
+    CanvasCallbacks m_callbacks;
+    CanvasScene m_scene;
+    CanvasInputHandler m_input{*this};
+    ColorScheme m_scheme;
+    const AppLocalizations* m_l10n = nullptr;
+
+    CanvasViewTransform* m_localTransform;
+    QPointer<CanvasViewTransform> m_transform;
+    QMetaObject::Connection m_transformConnection;
+
+    int m_lastResetViewSignal = 0;
+    int m_lastEditRequestSignal = 0;
+    QString m_lastMapId;
+    bool m_hadInputs = false;
+    bool m_viewResetOnce = false;
+
+    std::optional<QString> m_editingNodeId;
+    std::optional<QString> m_editingDraftText;
+    QList<ZarnTextStyleRange> m_editingDraftStyles;
+    QPointer<CanvasInlineEditor> m_editor;
+    std::function<CanvasInlineEditor*(QWidget*)> m_editorFactory;
+
+    std::optional<PendingLinkMode> m_pendingLinkMode;
+    std::optional<QString> m_pendingLinkSourceId;
+
+    std::optional<double> m_interactionStartScale;
+    bool m_zoomedDuringInteraction = false;
+
+    std::optional<ActiveDrag> m_activeDrag;
+    QSet<QString> m_draggedBranch;
+    std::optional<QString> m_dropTargetNodeId;
+    bool m_touchActionsVisible = false;
+    std::optional<CanvasPointerKind> m_lastPointerKind;
+    std::optional<QString> m_hoveredNodeId;
+    std::optional<double> m_keyboardInsetOverride;
+
+    QVariantAnimation* m_placement;
+    QHash<QString, QPointF> m_placementFrom;
+    QTimer* m_glideTimer;
+    QElapsedTimer m_glideClock;
+};

@@ -1,0 +1,128 @@
+#include "widgets/canvas_menus/canvas_menus.h"
+
+#include "l10n/app_localizations.h"
+#include "widgets/canvas_menus/menu_icons.h"
+#include "widgets/theme/color_scheme.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
+
+namespace {
+
+QMenu* newMenu(const ColorScheme& scheme, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    styleCanvasMenu(menu, scheme);
+    return menu;
+}
+
+// Adds one entry. `handler` empty or `enabled` false: shown but not choosable.
+QAction* addEntry(QMenu* menu, const QString& text, std::optional<MenuIcon> icon, const ColorScheme& scheme,
+                  const std::function<void()>& handler, bool enabled, const QPointer<QObject>& guard) {
+    QAction* action =
+        icon ? menu->addAction(menuIcon(*icon, scheme.onSurfaceVariant), text) : menu->addAction(text);
+    action->setEnabled(enabled && bool(handler));
+    if (action->isEnabled()) {
+        const bool guarded = !guard.isNull();
+        QObject::connect(action, &QAction::triggered, menu, [handler, guard, guarded] {
+            // The view may have gone while the menu was open (a rebuild, an undo elsewhere).
+            if (guarded && guard.isNull())
+                return;
+            handler();
+        });
+    }
+    return action;
+}
+
+} // namespace
+
+QString colorMenuLabel(const AppLocalizations& l10n) {
+    static const QRegularExpression trailingOne(QStringLiteral("\\s*1\\s*$"));
+    return l10n.menuColorNumbered(QStringLiteral("1")).remove(trailingOne);
+}
+
+void styleCanvasMenu(QMenu* menu, const ColorScheme& scheme) {
+    QColor disabled = scheme.onSurface;
+    disabled.setAlphaF(0.38);
+    menu->setStyleSheet(
+        QStringLiteral(
+            "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 8px 0; }"
+            "QMenu::item { min-height: 48px; max-height: 48px; padding: 0 24px 0 12px; }"
+            "QMenu::item:selected { background: %4; }"
+            "QMenu::item:disabled { color: %5; }"
+            "QMenu::icon { padding-left: 12px; }"
+            "QMenu::separator { height: 1px; background: %3; margin: 7px 0; }")
+            .arg(scheme.surfaceContainer.name(), scheme.onSurface.name(), scheme.outlineVariant.name(),
+                 scheme.surfaceContainerHighest.name(), disabled.name(QColor::HexArgb)));
+}
+
+void popUpMenu(QMenu* menu, QPoint screenPosition) {
+    menu->popup(screenPosition);
+}
+
+QMenu* buildCanvasMenu(const CanvasMenuContext& context, const AppLocalizations& l10n,
+                       const ColorScheme& scheme, QPointer<QObject> guard, QWidget* parent) {
+    QMenu* menu = newMenu(scheme, parent);
+    addEntry(menu, l10n.menuAddStandaloneNode(), MenuIcon::addBox, scheme, context.addStandaloneNode, true,
+             guard);
+    addEntry(menu, l10n.menuAddImageNode(), MenuIcon::addPhoto, scheme, context.addImageNode, true, guard);
+    addEntry(menu, l10n.addChild(), MenuIcon::tree, scheme, context.addChildToSelected, context.hasSelection,
+             guard);
+    addEntry(menu, l10n.menuAddParent(), MenuIcon::moveDown, scheme, context.addParent, context.hasSelection,
+             guard);
+    return menu;
+}
+
+QMenu* buildNodeMenu(const NodeMenuContext& context, const AppLocalizations& l10n, const ColorScheme& scheme,
+                     QPointer<QObject> guard, QWidget* parent) {
+    const NodeMenuFacts& node = context.node;
+    const NodeCommandHandlers& h = context.handlers;
+    QMenu* menu = newMenu(scheme, parent);
+    addEntry(menu, l10n.editNode(), MenuIcon::pencil, scheme, h.edit, true, guard);
+    addEntry(menu, l10n.menuNotes(), MenuIcon::notes, scheme, h.notes, true, guard);
+    addEntry(menu, l10n.menuNodeLink(), MenuIcon::openInNew, scheme, h.link, true, guard);
+    addEntry(menu, node.hasImage ? l10n.menuReplaceImage() : l10n.menuAddImage(), MenuIcon::image, scheme,
+             h.image, true, guard);
+    if (node.hasImage)
+        addEntry(menu, l10n.menuRemoveImage(), MenuIcon::hideImage, scheme, h.removeImage, true, guard);
+    addEntry(menu, l10n.addChild(), MenuIcon::tree, scheme, h.addChild, true, guard);
+    addEntry(menu, l10n.menuAddParent(), MenuIcon::moveDown, scheme, h.addParent, true, guard);
+    addEntry(menu, l10n.menuLinkAnotherNode(), MenuIcon::link, scheme, h.startHierarchyLink, true, guard);
+    addEntry(menu, l10n.menuCreateArrow(), MenuIcon::arrowOutward, scheme, h.startReferenceArrow, true,
+             guard);
+    addEntry(menu, colorMenuLabel(l10n), MenuIcon::palette, scheme, h.colors, true, guard);
+    addEntry(menu, l10n.menuUnlinkFromParent(), MenuIcon::linkOff, scheme, h.unlink,
+             !node.isRoot && node.hasParent, guard);
+    menu->addSeparator();
+    if (node.hasChildren)
+        addEntry(menu, l10n.menuDeleteOnlyNode(), MenuIcon::split, scheme, h.deleteOnlyNode, !node.isRoot,
+                 guard);
+    addEntry(menu, l10n.deleteAction(), MenuIcon::bin, scheme, h.deleteNode, !node.isRoot, guard);
+    return menu;
+}
+
+QMenu* buildReferenceEdgeMenu(std::function<void()> deleteEdge, const AppLocalizations& l10n,
+                              const ColorScheme& scheme, QPointer<QObject> guard, QWidget* parent) {
+    QMenu* menu = newMenu(scheme, parent);
+    addEntry(menu, l10n.deleteAction(), MenuIcon::bin, scheme, deleteEdge, true, guard);
+    return menu;
+}
+
+QMenu* buildTouchOverflowMenu(const NodeMenuContext& context, const AppLocalizations& l10n,
+                              const ColorScheme& scheme, QPointer<QObject> guard, QWidget* parent) {
+    const NodeMenuFacts& node = context.node;
+    const NodeCommandHandlers& h = context.handlers;
+    QMenu* menu = newMenu(scheme, parent);
+    addEntry(menu, colorMenuLabel(l10n), std::nullopt, scheme, h.colors, true, guard);
+    if (node.hasImage)
+        addEntry(menu, l10n.menuRemoveImage(), std::nullopt, scheme, h.removeImage, true, guard);
+    addEntry(menu, l10n.menuUnlinkFromParent(), std::nullopt, scheme, h.unlink,
+             !node.isRoot && node.hasParent, guard);
+    menu->addSeparator();
+    if (node.hasChildren)
+        addEntry(menu, l10n.menuDeleteOnlyNode(), std::nullopt, scheme, h.deleteOnlyNode, !node.isRoot,
+                 guard);
+    addEntry(menu, l10n.deleteAction(), std::nullopt, scheme, h.deleteNode, !node.isRoot, guard);
+    return menu;
+}

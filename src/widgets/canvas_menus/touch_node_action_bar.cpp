@@ -1,0 +1,217 @@
+#include "widgets/canvas_menus/touch_node_action_bar.h"
+
+#include "l10n/app_localizations.h"
+#include "widgets/canvas_menus/menu_icons.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace {
+
+constexpr int buttonSize = 44;
+constexpr int cornerRadius = 22;
+
+} // namespace
+
+TouchNodeActionBar::TouchNodeActionBar(const AppLocalizations& l10n, const ColorScheme& scheme,
+                                       QWidget* parent)
+    : QWidget(parent), m_l10n(&l10n), m_scheme(scheme) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(this);
+    // Room for the shadow around the panel, then the panel's own margins.
+    layout->setContentsMargins(shadowMargin + 8, shadowMargin + 7, shadowMargin + 4, shadowMargin + 7);
+    layout->setSpacing(4);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFixedHeight(buttonSize);
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_row = new QWidget(m_scroll);
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(2);
+    m_scroll->setWidget(m_row);
+    layout->addWidget(m_scroll, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("touchBarDivider"));
+    divider->setFixedSize(1, 28);
+    layout->addWidget(divider);
+
+    m_overflow = new QToolButton(this);
+    m_overflow->setFixedSize(buttonSize, buttonSize);
+    m_overflow->setIconSize(QSize(22, 22));
+    m_overflow->setAutoRaise(true);
+    connect(m_overflow, &QToolButton::clicked, this, [this] {
+        QMenu* menu = buildOverflowMenu();
+        popUpMenu(menu, m_overflow->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
+    });
+    layout->addWidget(m_overflow);
+
+    auto* opacity = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(opacity);
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(140);
+    m_fade->setEasingCurve(QEasingCurve::OutQuad);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_opacity = value.toDouble();
+        applyProgress();
+    });
+    m_slide = new QVariantAnimation(this);
+    m_slide->setDuration(180);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_slideOut = value.toDouble();
+        applyProgress();
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        if (!m_revealed)
+            hide();
+    });
+
+    setTexts(l10n, scheme);
+    hide();
+    applyProgress();
+}
+
+void TouchNodeActionBar::setTexts(const AppLocalizations& l10n, const ColorScheme& scheme) {
+    m_l10n = &l10n;
+    m_scheme = scheme;
+    const QString tip = l10n.menuMapActions();
+    m_overflow->setIcon(menuIcon(MenuIcon::moreHorizontal, scheme.onSurfaceVariant));
+    m_overflow->setToolTip(tip);
+    m_overflow->setAccessibleName(tip);
+    QColor pressed = scheme.onSurface;
+    pressed.setAlphaF(0.10);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
+                                 "QToolButton:hover, QToolButton:focus { background: %1; }"
+                                 "QFrame#touchBarDivider { background: %2; }")
+                      .arg(pressed.name(QColor::HexArgb), scheme.outlineVariant.name()));
+    rebuild();
+}
+
+void TouchNodeActionBar::setNode(const NodeMenuContext& context) {
+    m_context = context;
+    rebuild();
+}
+
+void TouchNodeActionBar::rebuild() {
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    const NodeCommandHandlers& h = m_context.handlers;
+    const AppLocalizations& l10n = *m_l10n;
+    const struct {
+        QString text;
+        MenuIcon icon;
+        const std::function<void()>* handler;
+    } entries[] = {
+        {l10n.editNode(), MenuIcon::pencil, &h.edit},
+        {l10n.menuNotes(), MenuIcon::notes, &h.notes},
+        {l10n.menuNodeLink(), MenuIcon::openInNew, &h.link},
+        {m_context.node.hasImage ? l10n.menuReplaceImage() : l10n.menuNodeImage(), MenuIcon::image, &h.image},
+        {l10n.addChild(), MenuIcon::tree, &h.addChild},
+        {l10n.menuAddParent(), MenuIcon::moveDown, &h.addParent},
+        {l10n.menuLinkAnotherNode(), MenuIcon::link, &h.startHierarchyLink},
+        {l10n.menuCreateArrow(), MenuIcon::arrowOutward, &h.startReferenceArrow},
+    };
+    for (const auto& entry : entries) {
+        auto* button = new QToolButton(m_row);
+        button->setFixedSize(buttonSize, buttonSize);
+        button->setIconSize(QSize(22, 22));
+        button->setIcon(menuIcon(entry.icon, m_scheme.onSurfaceVariant));
+        button->setToolTip(entry.text);
+        button->setAccessibleName(entry.text);
+        button->setAutoRaise(true);
+        const std::function<void()> handler = *entry.handler;
+        button->setEnabled(bool(handler));
+        connect(button, &QToolButton::clicked, this, [handler] {
+            if (handler)
+                handler();
+        });
+        m_rowLayout->addWidget(button);
+        m_buttons.append(button);
+    }
+    m_rowLayout->addStretch(1);
+}
+
+QMenu* TouchNodeActionBar::buildOverflowMenu() {
+    return buildTouchOverflowMenu(m_context, *m_l10n, m_scheme, QPointer<QObject>(this), this);
+}
+
+void TouchNodeActionBar::setRevealed(bool revealed, bool animate) {
+    if (revealed == m_revealed && (animate || (m_fade->state() != QAbstractAnimation::Running)))
+        return;
+    m_revealed = revealed;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !revealed);
+    m_fade->stop();
+    m_slide->stop();
+    const double opacity = revealed ? 1.0 : 0.0;
+    const double slide = revealed ? 0.0 : 1.0;
+    if (revealed)
+        show();
+    if (!animate) {
+        m_opacity = opacity;
+        m_slideOut = slide;
+        applyProgress();
+        setVisible(revealed);
+        return;
+    }
+    m_fade->setStartValue(m_opacity);
+    m_fade->setEndValue(opacity);
+    m_slide->setStartValue(m_slideOut);
+    m_slide->setEndValue(slide);
+    m_fade->start();
+    m_slide->start();
+}
+
+void TouchNodeActionBar::placeWithin(const QRect& area, const QMargins& insets) {
+    const QRect usable = area.marginsRemoved(insets);
+    const int panelWidth = std::max(0, std::min(maxWidth, usable.width() - 2 * edgeGap));
+    const int panelHeight = buttonSize + 14;
+    const int width = panelWidth + 2 * shadowMargin;
+    const int height = panelHeight + 2 * shadowMargin;
+    m_restingPos = QPoint(usable.left() + (usable.width() - width) / 2,
+                          usable.bottom() + 1 - edgeGap - panelHeight - shadowMargin);
+    resize(width, height);
+    applyProgress();
+}
+
+void TouchNodeActionBar::applyProgress() {
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect()))
+        effect->setOpacity(m_opacity);
+    const int panelHeight = height() - 2 * shadowMargin;
+    move(m_restingPos + QPoint(0, int(std::lround(m_slideOut * 1.15 * panelHeight))));
+}
+
+void TouchNodeActionBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+    // A soft shadow for the raised panel: a few widening, fading outlines.
+    QColor shadow = m_scheme.shadow.isValid() ? m_scheme.shadow : QColor(Qt::black);
+    for (int i = shadowMargin; i > 0; i -= 2) {
+        shadow.setAlphaF(0.035);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shadow);
+        painter.drawRoundedRect(panel.adjusted(-i, -i + 3, i, i + 3).intersected(QRectF(rect())),
+                                cornerRadius + i, cornerRadius + i);
+    }
+    QColor fill = m_scheme.surfaceContainerHighest;
+    fill.setAlphaF(0.96);
+    QPainterPath path;
+    path.addRoundedRect(panel, cornerRadius, cornerRadius);
+    painter.fillPath(path, fill);
+}

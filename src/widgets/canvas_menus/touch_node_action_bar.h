@@ -1,0 +1,66 @@
+#pragma once
+
+#include "widgets/canvas_menus/canvas_menus.h"
+#include "widgets/theme/color_scheme.h"
+
+#include <QList>
+#include <QWidget>
+
+class AppLocalizations;
+class QHBoxLayout;
+class QScrollArea;
+class QToolButton;
+class QVariantAnimation;
+
+// The node commands for touch screens: a panel at the bottom of the canvas with a scrollable row of
+// icon buttons and an overflow menu. It fades and slides out of the way when hidden and takes no
+// input then.
+class TouchNodeActionBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    TouchNodeActionBar(const AppLocalizations& l10n, const ColorScheme& scheme, QWidget* parent);
+
+    // The node the buttons act on; rebuilds the buttons.
+    void setNode(const NodeMenuContext& context);
+    void setTexts(const AppLocalizations& l10n, const ColorScheme& scheme);
+
+    // Animated unless `animate` is false.
+    void setRevealed(bool revealed, bool animate = true);
+    bool isRevealed() const { return m_revealed; }
+
+    // Centres the bar at the bottom of `area` (the canvas's rectangle in the parent), at most 720
+    // wide and 10 clear of the sides and the bottom, keeping out of `insets`.
+    void placeWithin(const QRect& area, const QMargins& insets = {});
+
+    const QList<QToolButton*>& buttons() const { return m_buttons; }
+    QToolButton* overflowButton() const { return m_overflow; }
+    // The overflow menu as it would open now (for the button and for tests).
+    QMenu* buildOverflowMenu();
+
+    static constexpr int maxWidth = 720;
+    static constexpr int edgeGap = 10;
+    static constexpr int shadowMargin = 10;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void applyProgress();
+
+    const AppLocalizations* m_l10n;
+    ColorScheme m_scheme;
+    NodeMenuContext m_context;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_row = nullptr;
+    QHBoxLayout* m_rowLayout = nullptr;
+    QToolButton* m_overflow = nullptr;
+    QList<QToolButton*> m_buttons;
+    QVariantAnimation* m_fade = nullptr;
+    QVariantAnimation* m_slide = nullptr;
+    bool m_revealed = false;
+    double m_opacity = 0;
+    double m_slideOut = 1; // 0 in place, 1 moved down by 1.15 of its height
+    QPoint m_restingPos;
+};

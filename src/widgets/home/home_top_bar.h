@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+class AppLocalizations;
+class QLabel;
+class QMenu;
+class QToolButton;
+struct ColorScheme;
+
+// The home's top bar: logo, title and the actions, with text in a wide window and as icons with
+// tooltips in a compact one.
+class HomeTopBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HomeTopBar(QWidget* parent = nullptr);
+
+    void retranslate(const AppLocalizations& l10n);
+    void setScheme(const ColorScheme& scheme);
+    void setCompact(bool compact);
+    // The trash view shows "Home" on the view switch and may show "Empty trash".
+    void setView(bool showingTrash, bool trashHasMaps);
+
+    QToolButton* settingsButton() const { return m_settings; }
+    QToolButton* viewSwitch() const { return m_viewSwitch; }
+    QToolButton* emptyTrashButton() const { return m_emptyTrash; }
+    QToolButton* importButton() const { return m_import; }
+    QToolButton* newMapButton() const { return m_newMap; }
+    QMenu* importMenu() const { return m_importMenu; }
+    QLabel* titleLabel() const { return m_title; }
+
+Q_SIGNALS:
+    void settingsClicked();
+    void viewSwitchClicked();
+    void emptyTrashClicked();
+    void importZarnMapChosen();
+    void importWordChosen();
+    void importOpmlChosen();
+    void newMapClicked();
+
+private:
+    void refresh();
+
+    const AppLocalizations* m_l10n = nullptr;
+    QLabel* m_title;
+    QToolButton* m_settings;
+    QToolButton* m_viewSwitch;
+    QToolButton* m_emptyTrash;
+    QToolButton* m_import;
+    QToolButton* m_newMap;
+    QMenu* m_importMenu;
+    QAction* m_importZarnMap;
+    QAction* m_importWord;
+    QAction* m_importOpml;
+    QIcon m_newMapIconFilled;
+    QIcon m_newMapIconTinted;
+    QIcon m_homeIcon;
+    QIcon m_trashIcon;
+    bool m_compact = false;
+    bool m_showingTrash = false;
+    bool m_trashHasMaps = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "widgets/home/line_icons.h"
+
+#include <QFrame>
+
+class QLabel;
+class QVBoxLayout;
+struct ColorScheme;
+
+// A bordered card of the settings: icon, bold title, one-line description, then its content.
+class SettingsSection : public QFrame {
+    Q_OBJECT
+
+public:
+    SettingsSection(line_icons::Icon icon, QWidget* content, QWidget* parent = nullptr);
+
+    void setTexts(const QString& title, const QString& description);
+    void setScheme(const ColorScheme& scheme);
+    QString title() const;
+
+private:
+    line_icons::Icon m_iconName;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_description;
+};

@@ -1,0 +1,163 @@
+#include "widgets/theme/app_theme.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+QString css(const QColor& color) {
+    return color.name(QColor::HexRgb);
+}
+
+// Text and icons of disabled controls: the content colour at 38 % over the background.
+QColor disabled(const ColorScheme& s, const QColor& content, const QColor& background) {
+    return ColorScheme::blend(background, content, s.dark ? 0.45 : 0.38);
+}
+
+} // namespace
+
+namespace AppTheme {
+
+QPalette palette(const ColorScheme& s) {
+    QPalette p;
+    const QColor field = s.dark ? s.surfaceContainerHigh : s.surfaceContainerLowest;
+    auto setAll = [&p](QPalette::ColorRole role, const QColor& color) {
+        p.setColor(QPalette::All, role, color);
+    };
+    setAll(QPalette::Window, s.surface);
+    setAll(QPalette::WindowText, s.onSurface);
+    setAll(QPalette::Base, field);
+    setAll(QPalette::AlternateBase, s.surfaceContainerLow);
+    setAll(QPalette::Text, s.onSurface);
+    setAll(QPalette::PlaceholderText, s.onSurfaceVariant);
+    setAll(QPalette::Button, s.surfaceContainerHigh);
+    setAll(QPalette::ButtonText, s.onSurface);
+    setAll(QPalette::BrightText, s.error);
+    setAll(QPalette::ToolTipBase, s.inverseSurface);
+    setAll(QPalette::ToolTipText, s.onInverseSurface);
+    setAll(QPalette::Highlight, s.primary);
+    setAll(QPalette::HighlightedText, s.onPrimary);
+    setAll(QPalette::Link, s.primary);
+    setAll(QPalette::LinkVisited, s.tertiary);
+    // Bevels of the style: light above, dark below, in both themes.
+    setAll(QPalette::Light, s.dark ? s.surfaceContainerHighest : s.surfaceContainerLowest);
+    setAll(QPalette::Midlight, s.surfaceContainerHigh);
+    setAll(QPalette::Mid, s.outlineVariant);
+    setAll(QPalette::Dark, s.outline);
+    setAll(QPalette::Shadow, s.shadow);
+    // Selections stay visible but quieter in a window without focus.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, s.secondaryContainer);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, s.onSecondaryContainer);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabled(s, s.onSurface, s.surface));
+    p.setColor(QPalette::Disabled, QPalette::Base, s.surface);
+    p.setColor(QPalette::Disabled, QPalette::Button, ColorScheme::blend(s.surface, s.onSurface, 0.12));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, ColorScheme::blend(s.surface, s.onSurface, 0.12));
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, disabled(s, s.onSurface, s.surface));
+    return p;
+}
+
+QString styleSheet(const ColorScheme& s) {
+    // State layers: the content colour over the container at 8 % (hover) and 12 % (pressed).
+    const QColor hover = ColorScheme::blend(s.surface, s.onSurface, 0.08);
+    const QColor pressed = ColorScheme::blend(s.surface, s.onSurface, 0.12);
+    const QColor menuHover = ColorScheme::blend(s.surfaceContainer, s.onSurface, 0.08);
+    const QColor field = s.dark ? s.surfaceContainerHigh : s.surfaceContainerLowest;
+    const QColor disabledText = disabled(s, s.onSurface, s.surface);
+    const QColor disabledFill = ColorScheme::blend(s.surface, s.onSurface, 0.12);
+
+    QString sheet = QStringLiteral(R"(
+QToolTip { color: @onInverseSurface; background-color: @inverseSurface; border: none; padding: 4px 8px; border-radius: 4px; }
+QMenu { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outlineVariant; border-radius: 6px; padding: 4px 0px; }
+QMenu::item { padding: 6px 28px 6px 12px; background-color: transparent; }
+QMenu::item:selected { background-color: @menuHover; }
+QMenu::item:disabled { color: @disabledText; }
+QMenu::separator { height: 1px; background-color: @outlineVariant; margin: 4px 0px; }
+QMenu::indicator { width: 16px; height: 16px; padding-left: 6px; }
+
+QPushButton { color: @primary; background-color: transparent; border: 1px solid @outline; border-radius: 16px; padding: 6px 18px; min-height: 20px; }
+QPushButton:hover { background-color: @hover; }
+QPushButton:pressed { background-color: @pressed; }
+QPushButton:focus { border: 2px solid @primary; padding: 5px 17px; }
+QPushButton:disabled { color: @disabledText; border-color: @disabledFill; }
+QPushButton:default, QPushButton[zarnRole="filled"] { color: @onPrimary; background-color: @primary; border: none; padding: 7px 19px; }
+QPushButton:default:hover, QPushButton[zarnRole="filled"]:hover { background-color: @primaryHover; }
+QPushButton:default:focus, QPushButton[zarnRole="filled"]:focus { border: 2px solid @primaryContainer; padding: 5px 17px; }
+QPushButton[zarnRole="tonal"] { color: @onSecondaryContainer; background-color: @secondaryContainer; border: none; padding: 7px 19px; }
+QPushButton[zarnRole="tonal"]:hover { background-color: @tonalHover; }
+QPushButton[zarnRole="text"] { border: none; padding: 7px 12px; }
+QPushButton:default:disabled, QPushButton[zarnRole="filled"]:disabled, QPushButton[zarnRole="tonal"]:disabled { color: @disabledText; background-color: @disabledFill; }
+
+QToolButton { color: @onSurfaceVariant; background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
+QToolButton:hover { background-color: @hover; }
+QToolButton:pressed { background-color: @pressed; }
+QToolButton:checked { color: @onSecondaryContainer; background-color: @secondaryContainer; }
+QToolButton:focus { border: 2px solid @primary; padding: 4px; }
+QToolButton:disabled { color: @disabledText; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
+    color: @onSurface; background-color: @field; border: 1px solid @outline; border-radius: 6px;
+    selection-background-color: @primary; selection-color: @onPrimary; }
+QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox { padding: 5px 8px; min-height: 20px; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid @primary; }
+QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus { padding: 4px 7px; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabled, QComboBox:disabled { color: @disabledText; border-color: @disabledFill; }
+QComboBox::drop-down { border: none; width: 24px; }
+QComboBox QAbstractItemView { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outlineVariant; selection-background-color: @secondaryContainer; selection-color: @onSecondaryContainer; outline: none; }
+
+QScrollBar:vertical { background: transparent; width: 12px; margin: 0px; }
+QScrollBar:horizontal { background: transparent; height: 12px; margin: 0px; }
+QScrollBar::handle { background-color: @outlineVariant; border-radius: 4px; border: 2px solid transparent; background-clip: padding; }
+QScrollBar::handle:vertical { min-height: 32px; }
+QScrollBar::handle:horizontal { min-width: 32px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background-color: @outline; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QProgressBar { background-color: @surfaceContainerHighest; border: none; border-radius: 2px; max-height: 4px; text-align: center; }
+QProgressBar::chunk { background-color: @primary; border-radius: 2px; }
+)");
+    const std::initializer_list<std::pair<const char*, QColor>> values = {
+        // Longer names first so that "@primaryHover" is not read as "@primary" + "Hover".
+        {"@onInverseSurface", s.onInverseSurface},
+        {"@inverseSurface", s.inverseSurface},
+        {"@surfaceContainerHighest", s.surfaceContainerHighest},
+        {"@surfaceContainer", s.surfaceContainer},
+        {"@onSecondaryContainer", s.onSecondaryContainer},
+        {"@secondaryContainer", s.secondaryContainer},
+        {"@primaryContainer", s.primaryContainer},
+        {"@primaryHover", ColorScheme::blend(s.primary, s.onPrimary, 0.08)},
+        {"@tonalHover", ColorScheme::blend(s.secondaryContainer, s.onSecondaryContainer, 0.08)},
+        {"@onPrimary", s.onPrimary},
+        {"@primary", s.primary},
+        {"@onSurfaceVariant", s.onSurfaceVariant},
+        {"@onSurface", s.onSurface},
+        {"@outlineVariant", s.outlineVariant},
+        {"@outline", s.outline},
+        {"@menuHover", menuHover},
+        {"@hover", hover},
+        {"@pressed", pressed},
+        {"@field", field},
+        {"@disabledText", disabledText},
+        {"@disabledFill", disabledFill},
+    };
+    for (const auto& [name, color] : values)
+        sheet.replace(QLatin1String(name), css(color));
+    return sheet;
+}
+
+void apply(const ColorScheme& scheme) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    // Fusion draws from the palette alone, so both themes look the same on every desktop.
+    if (QString::compare(app->style()->name(), QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+    }
+    QApplication::setPalette(palette(scheme));
+    app->setStyleSheet(styleSheet(scheme));
+}
+
+} // namespace AppTheme

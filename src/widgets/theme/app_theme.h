@@ -1,0 +1,23 @@
+#pragma once
+
+#include "widgets/theme/color_scheme.h"
+
+#include <QPalette>
+#include <QString>
+
+// The toolkit's look derived from a colour scheme: a palette for everything the style draws and
+// a style sheet for the controls whose shape the palette cannot give (pill buttons, outlined
+// fields, menus, tooltips, slim scroll bars).
+//
+// Buttons can ask for an emphasis with the dynamic property "zarnRole": "filled" (primary),
+// "tonal" (secondary container) or "text" (no frame); a plain button is outlined and the
+// default button of a dialog is filled.
+namespace AppTheme {
+
+QPalette palette(const ColorScheme& scheme);
+QString styleSheet(const ColorScheme& scheme);
+
+// Sets the Fusion style, the palette and the style sheet on the application.
+void apply(const ColorScheme& scheme);
+
+} // namespace AppTheme

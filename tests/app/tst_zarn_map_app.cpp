@@ -1,0 +1,205 @@
+#include "app/app_window.h"
+#include "app/opened_map_importer.h"
+#include "app/zarn_map_app.h"
+#include "l10n/app_localizations.h"
+#include "state/zarn_map_controller.h"
+#include "support/map_builder.h"
+#include "widgets/app_window_title.h"
+#include "widgets/message_bar.h"
+#include "widgets/page_stack.h"
+#include "widgets/ui_context.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstZarnMapApp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensTheMostRecentMap();
+    void titleFollowsTheTopPage();
+    void pendingEditsReachTheDisk_data();
+    void pendingEditsReachTheDisk();
+    void frenchIncludesTheToolkitTexts();
+    void themeSwitchesLive();
+    void messagesShowAtTheBottom();
+    void openedFilesAreImportedAfterLoading();
+};
+
+namespace {
+
+// A documents folder with two maps; "Recent" was changed last.
+struct Library {
+    QTemporaryDir dir;
+    Library() {
+        const ZarnMap older =
+            MapBuilder("old", "Older")
+                .root("r")
+                .dates(QDateTime(QDate(2025, 1, 1), QTime(9, 0)), QDateTime(QDate(2025, 1, 2), QTime(9, 0)))
+                .build();
+        const ZarnMap recent =
+            MapBuilder("new", "Recent")
+                .root("r")
+                .dates(QDateTime(QDate(2025, 1, 1), QTime(9, 0)), QDateTime(QDate(2025, 3, 1), QTime(9, 0)))
+                .build();
+        QFile out(dir.filePath(QStringLiteral("zarn_maps.json")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write("[" + older.toJsonBytes() + "," + recent.toJsonBytes() + "]");
+    }
+    QByteArray stored() const {
+        QFile in(dir.filePath(QStringLiteral("zarn_maps.json")));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+};
+
+ZarnMapApp::Options optionsFor(const Library& library, const QString& language = QStringLiteral("en-US")) {
+    return ZarnMapApp::Options{
+        .documentsFolder = library.dir.path(), .uiLanguages = QStringList{language}, .dark = false};
+}
+
+bool loaded(ZarnMapApp& app) {
+    return !app.controller().isLoading() && app.controller().selectedMapId().has_value();
+}
+
+} // namespace
+
+void TstZarnMapApp::opensTheMostRecentMap() {
+    Library library;
+    ZarnMapApp app(optionsFor(library));
+    app.show();
+    QTRY_VERIFY(loaded(app));
+    QCOMPARE(*app.controller().selectedMapId(), QStringLiteral("new"));
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Recent"));
+
+    // An empty library starts with a new map.
+    QTemporaryDir empty;
+    ZarnMapApp fresh(ZarnMapApp::Options{.documentsFolder = empty.path(), .uiLanguages = QStringList{"en"}});
+    fresh.show();
+    QTRY_VERIFY(loaded(fresh));
+    QCOMPARE(fresh.controller().maps().size(), 1);
+}
+
+void TstZarnMapApp::titleFollowsTheTopPage() {
+    Library library;
+    ZarnMapApp app(optionsFor(library));
+    app.show();
+    QTRY_VERIFY(loaded(app));
+    PageStack* pages = app.window().pages();
+    pages->push(new AppWindowTitle(QStringLiteral("ZarnMap - Settings"), new QLabel));
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Settings"));
+    auto* titled = qobject_cast<AppWindowTitle*>(pages->top());
+    titled->setTitle(QStringLiteral("ZarnMap - Stage - Recent"));
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Stage - Recent"));
+    pages->pop();
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Recent"));
+}
+
+void TstZarnMapApp::pendingEditsReachTheDisk_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("inactive") << "inactive";
+    QTest::newRow("hidden") << "hidden";
+    QTest::newRow("minimised") << "minimised";
+    QTest::newRow("closed") << "closed";
+}
+
+void TstZarnMapApp::pendingEditsReachTheDisk() {
+    QFETCH(QString, how);
+    Library library;
+    ZarnMapApp app(optionsFor(library));
+    app.show();
+    QTRY_VERIFY(loaded(app));
+    app.controller().renameMap(QStringLiteral("old"), QStringLiteral("Renamed just now"));
+    QVERIFY(app.controller().hasPendingAutoSave());
+
+    if (how == QLatin1String("inactive"))
+        app.handleApplicationState(Qt::ApplicationInactive);
+    else if (how == QLatin1String("hidden"))
+        app.handleApplicationState(Qt::ApplicationHidden);
+    else if (how == QLatin1String("minimised"))
+        app.window().showMinimized();
+    else
+        app.window().close();
+    QVERIFY(!app.controller().hasPendingAutoSave());
+    // Written well before the autosave delay would have passed.
+    QTRY_VERIFY_WITH_TIMEOUT(library.stored().contains("Renamed just now"),
+                             ZarnMapController::kAutoSaveDelayMs - 150);
+}
+
+void TstZarnMapApp::frenchIncludesTheToolkitTexts() {
+    Library library;
+    ZarnMapApp app(optionsFor(library, QStringLiteral("fr-CA")));
+    QCOMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Accueil"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+    app.setUiLanguages({QStringLiteral("es-ES"), QStringLiteral("en-GB")});
+    QVERIFY(!app.context().l10n().isFrench());
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+void TstZarnMapApp::themeSwitchesLive() {
+    Library library;
+    ZarnMapApp app(optionsFor(library));
+    app.show();
+    int restyled = 0;
+    connect(&app.context(), &UiContext::schemeChanged, this, [&] { ++restyled; });
+    QVERIFY(!app.context().scheme().dark);
+    QVERIFY(QApplication::palette().color(QPalette::Window).lightnessF() > 0.5);
+    app.setDark(true);
+    QCOMPARE(restyled, 1);
+    QVERIFY(app.context().scheme().dark);
+    QVERIFY(QApplication::palette().color(QPalette::Window).lightnessF() < 0.5);
+    QVERIFY(app.window().palette().color(QPalette::WindowText).lightnessF() > 0.5);
+    app.setDark(true);
+    QCOMPARE(restyled, 1);
+}
+
+void TstZarnMapApp::messagesShowAtTheBottom() {
+    Library library;
+    ZarnMapApp app(optionsFor(library));
+    app.show();
+    app.context().showMessage(QStringLiteral("Map saved."));
+    MessageBar* bar = app.window().messageBar();
+    QCOMPARE(bar->text(), QStringLiteral("Map saved."));
+    QVERIFY(bar->isVisible());
+    const QRect inWindow(bar->mapTo(&app.window(), QPoint()), bar->size());
+    QVERIFY(inWindow.bottom() > app.window().height() * 3 / 4);
+    QVERIFY(app.window().rect().contains(inWindow));
+    app.context().showMessage(QStringLiteral("Import failed: damaged"));
+    QCOMPARE(bar->text(), QStringLiteral("Import failed: damaged"));
+    QTest::mouseClick(bar, Qt::LeftButton);
+    QVERIFY(!bar->isVisible());
+}
+
+void TstZarnMapApp::openedFilesAreImportedAfterLoading() {
+    Library library;
+    const QString good = library.dir.filePath(QStringLiteral("Given.zarnmap.json"));
+    QFile out(good);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(MapBuilder("given", "Given").root("r").build().toJsonBytes());
+    out.close();
+    const QString damaged = library.dir.filePath(QStringLiteral("Broken.zarnmap.json"));
+    QFile bad(damaged);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("{ not json");
+    bad.close();
+
+    ZarnMapApp app(optionsFor(library));
+    QStringList opened;
+    connect(&app.importer(), &OpenedMapImporter::mapOpened, this,
+            [&](const QString& id) { opened.append(id); });
+    // Asked before the library has even started loading; the same file twice while pending.
+    app.importer().importPaths({good, good, damaged});
+    app.show();
+    QTRY_COMPARE(app.importer().pendingCount(), 0);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(app.controller().selectedMap()->title(), QStringLiteral("Given"));
+    QCOMPARE(app.controller().maps().size(), 3);
+    QVERIFY(app.window().messageBar()->text().startsWith(QStringLiteral("Import failed: ")));
+    QTRY_COMPARE(app.window().windowTitle(), QStringLiteral("ZarnMap - Given"));
+}
+
+QTEST_MAIN(TstZarnMapApp)
+#include "tst_zarn_map_app.moc"

@@ -1,0 +1,148 @@
+#include "l10n/app_localizations.h"
+#include "widgets/canvas_menus/node_color_sheet.h"
+#include "widgets/canvas_menus/touch_node_action_bar.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+const ColorScheme& scheme() {
+    static const ColorScheme dark = ColorScheme::fromSeed(ColorScheme::appSeed(), true);
+    return dark;
+}
+
+QStringList tooltips(const TouchNodeActionBar& bar) {
+    QStringList texts;
+    for (const QToolButton* button : bar.buttons())
+        texts << button->toolTip() + (button->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    return texts;
+}
+
+} // namespace
+
+class TestTouchNodeActionBar : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buttonsInOrder() {
+        QWidget canvas;
+        canvas.resize(900, 600);
+        const AppLocalizationsEn en;
+        const AppLocalizationsFr fr;
+        TouchNodeActionBar bar(en, scheme(), &canvas);
+        QStringList log;
+        NodeMenuContext context;
+        context.handlers.edit = [&] { log << "edit"; };
+        context.handlers.startReferenceArrow = [&] { log << "arrow"; };
+        bar.setNode(context);
+        QCOMPARE(tooltips(bar),
+                 QStringList({"Edit node", "Notes (off)", "Node link (off)", "Node image (off)",
+                              "Add child (off)", "Add parent (off)", "Link another node to this one (off)",
+                              "Create an arrow to another node"}));
+        for (const QToolButton* button : bar.buttons())
+            QCOMPARE(button->accessibleName(), button->toolTip());
+        QCOMPARE(bar.overflowButton()->accessibleName(), QStringLiteral("Map actions"));
+
+        bar.placeWithin(canvas.rect());
+        bar.setRevealed(true, false);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTest::mouseClick(bar.buttons().last(), Qt::LeftButton);
+        QTest::mouseClick(bar.buttons().first(), Qt::LeftButton);
+        QCOMPARE(log, QStringList({"arrow", "edit"}));
+
+        context.node.hasImage = true;
+        bar.setTexts(fr, scheme());
+        bar.setNode(context);
+        QCOMPARE(bar.buttons()[3]->toolTip(), QStringLiteral("Remplacer l'image"));
+        QCOMPARE(bar.overflowButton()->toolTip(), QStringLiteral("Actions du plan"));
+    }
+
+    void placement_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QMargins>("insets");
+        QTest::addColumn<int>("panelWidth");
+        QTest::newRow("wide canvas") << QRect(0, 0, 1400, 800) << QMargins() << 720;
+        QTest::newRow("narrow canvas") << QRect(0, 0, 400, 800) << QMargins() << 380;
+        QTest::newRow("keyboard inset") << QRect(0, 0, 400, 800) << QMargins(0, 0, 0, 300) << 380;
+    }
+
+    void placement() {
+        QFETCH(QRect, area);
+        QFETCH(QMargins, insets);
+        QFETCH(int, panelWidth);
+        QWidget canvas;
+        canvas.resize(area.size());
+        const AppLocalizationsEn en;
+        TouchNodeActionBar bar(en, scheme(), &canvas);
+        bar.placeWithin(area, insets);
+        bar.setRevealed(true, false);
+        const QRect panel = bar.geometry().marginsRemoved(QMargins(10, 10, 10, 10));
+        QCOMPARE(panel.width(), panelWidth);
+        QCOMPARE(panel.center().x(), area.center().x());
+        QCOMPARE(area.bottom() - insets.bottom() - panel.bottom(), 10);
+    }
+
+    // Hidden, the bar slides below its place, fades out and takes no input.
+    void hidingFadesAndSlidesAway() {
+        QWidget canvas;
+        canvas.resize(800, 600);
+        const AppLocalizationsEn en;
+        TouchNodeActionBar bar(en, scheme(), &canvas);
+        bar.placeWithin(canvas.rect());
+        canvas.show();
+        QVERIFY(!bar.isVisible());
+        bar.setRevealed(true);
+        QVERIFY(bar.isVisible());
+        QTRY_COMPARE(bar.geometry().bottom(), 600 - 1 - 10 + 10);
+        const QPoint resting = bar.pos();
+        bar.setRevealed(false);
+        QVERIFY(bar.testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY(!bar.isVisible());
+        QCOMPARE(bar.pos().y() - resting.y(), qRound(1.15 * (bar.height() - 20)));
+    }
+
+    void colorSheetChoosesAnIndex() {
+        QWidget window;
+        window.resize(500, 400);
+        window.show();
+        for (const int chosen : {0, 4}) {
+            std::optional<int> result;
+            auto guard = std::make_unique<QObject>();
+            openNodeColorSheet(2, AppLocalizationsFr(), scheme(), &window, guard.get(),
+                               [&](int i) { result = i; });
+            auto* sheet = window.findChild<NodeColorSheet*>();
+            QVERIFY(sheet);
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+            QCOMPARE(sheet->swatches().size(), 6);
+            QCOMPARE(sheet->swatches()[chosen]->accessibleName(),
+                     QStringLiteral("Couleur %1").arg(chosen + 1));
+            QCOMPARE(sheet->width(), 500);
+            QTest::mouseClick(sheet->swatches()[chosen], Qt::LeftButton);
+            QCOMPARE(result, std::optional(chosen));
+            QTRY_VERIFY(!window.findChild<NodeColorSheet*>());
+        }
+    }
+
+    void closingTheColorSheetChoosesNothing() {
+        QWidget window;
+        window.resize(500, 400);
+        window.show();
+        bool called = false;
+        openNodeColorSheet(std::nullopt, AppLocalizationsEn(), scheme(), &window, nullptr,
+                           [&](int) { called = true; });
+        auto* sheet = window.findChild<NodeColorSheet*>();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!window.findChild<NodeColorSheet*>());
+        QVERIFY(!called);
+    }
+};
+
+QTEST_MAIN(TestTouchNodeActionBar)
+#include "tst_touch_node_action_bar.moc"
