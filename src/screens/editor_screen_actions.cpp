@@ -1,7 +1,7 @@
 // The editor's actions that wait for a result (saving, exporting, printing, attaching, confirming) and
 // the wiring of the canvas callbacks to the controller.
 #include "l10n/app_localizations.h"
-#include "screens/editor_canvas_slot.h"
+#include "widgets/canvas/mind_map_canvas.h"
 #include "screens/editor_screen.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "services/localized_error.h"
@@ -132,7 +132,7 @@ void EditorScreen::requestNodeEdit(const std::optional<QString>& nodeId) {
         return;
     m_editRequestNodeId = nodeId;
     ++m_editRequestCount;
-    m_canvas->requestEdit(m_editRequestNodeId, m_editRequestCount);
+    refreshCanvas(nullptr);
 }
 
 void EditorScreen::addAndEdit(const std::function<std::optional<QString>()>& add) {
@@ -197,7 +197,7 @@ void EditorScreen::confirmDeleteReferenceDocument(const QString& documentId) {
     dialog->setFocus(Qt::OtherFocusReason);
 }
 
-EditorCanvasActions EditorScreen::canvasActions() {
+CanvasCallbacks EditorScreen::canvasCallbacks() {
     ZarnMapController* c = &m_context.controller();
     QPointer<EditorScreen> self(this);
     // Calls that first give the keyboard focus back to the editor, so its shortcuts work again.
@@ -205,8 +205,8 @@ EditorCanvasActions EditorScreen::canvasActions() {
         if (self)
             self->takeKeyboardFocus();
     };
-    EditorCanvasActions a;
-    a.onNodeSelected = [c, refocus](const std::optional<QString>& id) {
+    CanvasCallbacks a;
+    a.onNodeSelected = [c, refocus](const QString& id) {
         refocus();
         c->selectNode(id);
     };

@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
-#include "screens/editor_canvas_slot.h"
+#include "widgets/canvas/mind_map_canvas.h"
 #include "screens/editor_panel_widths.h"
 #include "screens/editor_screen.h"
 #include "services/exports/mind_map_print_export_service.h"
@@ -56,7 +56,15 @@ struct Editor {
     void press(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focused(), Qt::Key(key), mods); }
     ConfirmDialog* dialog() { return screen.findChild<ConfirmDialog*>(); }
     QString lastMessage() { return messages.isEmpty() ? QString() : messages.last().at(0).toString(); }
-    InlineNodeEditor* inlineEditor() { return screen.canvasSlot()->inlineEditor(); }
+    // The editor the canvas has open, if any (closed ones are deleted a little later).
+    InlineNodeEditor* inlineEditor() {
+        for (InlineNodeEditor* editor : screen.findChildren<InlineNodeEditor*>()) {
+            if (!editor->isEnded())
+                return editor;
+        }
+        return nullptr;
+    }
+    bool editing() { return inlineEditor() && inlineEditor()->textField()->hasFocus(); }
 };
 } // namespace
 
@@ -70,14 +78,14 @@ private Q_SLOTS:
         e.press(Qt::Key_Return);
         const QString child = *e.controller().selectedNodeId();
         QCOMPARE(e.fixture.node(child).parentId(), std::optional<QString>(QStringLiteral("a")));
-        QTRY_VERIFY(e.inlineEditor()->textField()->hasFocus());
+        QTRY_VERIFY(e.editing());
         QTest::keyClicks(e.focused(), QStringLiteral("Hello"));
         e.press(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(e.fixture.node(child).text(), QStringLiteral("Hello"));
         QTRY_VERIFY(e.screen.hasFocus());
         // Escape leaves the node as it was.
         e.screen.requestNodeEdit(child);
-        QTRY_VERIFY(e.inlineEditor()->textField()->hasFocus());
+        QTRY_VERIFY(e.editing());
         QTest::keyClicks(e.focused(), QStringLiteral("zzz"));
         e.press(Qt::Key_Escape);
         QCOMPARE(e.fixture.node(child).text(), QStringLiteral("Hello"));
@@ -89,6 +97,7 @@ private Q_SLOTS:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(&e.screen, &press);
+        QTRY_VERIFY(e.inlineEditor());
         e.inlineEditor()->cancel();
         e.screen.takeKeyboardFocus();
         QApplication::sendEvent(&e.screen, &repeat);
@@ -205,7 +214,7 @@ private Q_SLOTS:
         Editor e(QSize(900, 599));
         QVERIFY(!e.screen.toolbar()->titleField()->isVisible());
         e.controller().toggleOutline();
-        QTRY_VERIFY(!e.screen.canvasSlot()->isVisible());
+        QTRY_VERIFY(!e.screen.canvas()->isVisible());
         e.controller().toggleReferenceDocuments();
         EditorBody* body = e.screen.body();
         QTRY_COMPARE(body->documentsFrame()->geometry().top(), 0);
@@ -213,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(body->outlineFrame()->geometry().top(), body->height() / 2);
         e.controller().toggleOutline();
         e.controller().toggleReferenceDocuments();
-        QTRY_VERIFY(e.screen.canvasSlot()->isVisible());
+        QTRY_VERIFY(e.screen.canvas()->isVisible());
     }
 
     void panelWidths_data() {
@@ -251,8 +260,8 @@ private Q_SLOTS:
         QTRY_VERIFY(outline->isVisible());
         QTRY_COMPARE(e.screen.body()->outlineFrame()->animatedWidth(), 320.0);
         Q_EMIT outline->editRequested(QStringLiteral("b"));
-        QTRY_VERIFY(e.inlineEditor()->textField()->hasFocus());
-        QCOMPARE(e.inlineEditor()->nodeId(), QStringLiteral("b"));
+        QTRY_VERIFY(e.editing());
+        QCOMPARE(e.screen.canvas()->editingNodeId(), std::optional<QString>(QStringLiteral("b")));
         e.inlineEditor()->cancel();
         Q_EMIT outline->nodeSelected(QStringLiteral("a"));
         QCOMPARE(e.controller().selectedNodeId(), std::optional<QString>(QStringLiteral("a")));
@@ -316,7 +325,7 @@ private Q_SLOTS:
         Editor e(QSize(1200, 800), builder.build());
         e.controller().toggleOutline();
         e.screen.requestNodeEdit(QStringLiteral("n1500"));
-        QTRY_VERIFY(e.inlineEditor()->textField()->hasFocus());
+        QTRY_VERIFY(e.editing());
         QWidget* field = e.inlineEditor()->textField();
         QElapsedTimer timer;
         timer.start();
