@@ -101,16 +101,20 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     connect(m_toolbar, &EditorToolbar::saveRequested, this, &EditorScreen::saveSelectedMap);
     connect(m_toolbar, &EditorToolbar::exportRequested, this, &EditorScreen::exportSelectedMap);
     connect(m_toolbar, &EditorToolbar::stageRequested, this, &EditorScreen::stageRequested);
-    connect(m_toolbar, &EditorToolbar::toggleOutlineRequested, this, [this] { m_context.controller().toggleOutline(); });
+    connect(m_toolbar, &EditorToolbar::toggleOutlineRequested, this,
+            [this] { m_context.controller().toggleOutline(); });
     connect(m_toolbar, &EditorToolbar::toggleDocumentsRequested, this,
             [this] { m_context.controller().toggleReferenceDocuments(); });
     connect(m_toolbar, &EditorToolbar::addDocumentRequested, this, &EditorScreen::addReferenceDocument);
     connect(m_toolbar, &EditorToolbar::printActionRequested, this, &EditorScreen::handlePrintAction);
 
     const CanvasCallbacks actions = canvasCallbacks();
-    connect(m_outline, &OutlinePanel::nodeSelected, this, [actions](const QString& id) { actions.onNodeSelected(id); });
-    connect(m_outline, &OutlinePanel::addChildRequested, this, [actions](const QString& id) { actions.onAddChild(id); });
-    connect(m_outline, &OutlinePanel::editRequested, this, [this](const QString& id) { requestNodeEdit(id); });
+    connect(m_outline, &OutlinePanel::nodeSelected, this,
+            [actions](const QString& id) { actions.onNodeSelected(id); });
+    connect(m_outline, &OutlinePanel::addChildRequested, this,
+            [actions](const QString& id) { actions.onAddChild(id); });
+    connect(m_outline, &OutlinePanel::editRequested, this,
+            [this](const QString& id) { requestNodeEdit(id); });
     connect(m_documents, &ReferenceDocumentsPanel::addRequested, this, &EditorScreen::addReferenceDocument);
     connect(m_documents, &ReferenceDocumentsPanel::selectRequested, this,
             [this](const QString& id) { m_context.controller().selectReferenceDocument(id); });

@@ -1,11 +1,11 @@
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
-#include "widgets/canvas/mind_map_canvas.h"
 #include "screens/editor_panel_widths.h"
 #include "screens/editor_screen.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "state/editing_controller_fixture.h"
 #include "support/map_builder.h"
+#include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/documents/document_chip.h"
 #include "widgets/documents/reference_documents_panel.h"
 #include "widgets/editor/confirm_dialog.h"
@@ -42,7 +42,9 @@ struct Editor {
 
     explicit Editor(QSize size = {1200, 800}, ZarnMap map = sampleMap())
         : fixture(map), exports(fixture.dialogs),
-          context({.controller = fixture.controller.get(), .fileDialogs = &fixture.dialogs, .printExport = &exports},
+          context({.controller = fixture.controller.get(),
+                   .fileDialogs = &fixture.dialogs,
+                   .printExport = &exports},
                   l10n, ColorScheme::fromSeed(ColorScheme::appSeed(), false)),
           screen(context), messages(&context, &UiContext::messageRequested) {
         screen.resize(size);
@@ -201,9 +203,10 @@ private Q_SLOTS:
         {
             Editor e(QSize(1200, 800));
             EditorToolbar* t = e.screen.toolbar();
-            for (QWidget* w : std::initializer_list<QWidget*>{t->undoButton(), t->redoButton(), t->documentsButton(),
-                                                              t->addDocumentButton(), t->outlineButton(), t->saveButton(),
-                                                              t->exportButton(), t->printButton(), t->stageButton()})
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{t->undoButton(), t->redoButton(), t->documentsButton(),
+                                                 t->addDocumentButton(), t->outlineButton(), t->saveButton(),
+                                                 t->exportButton(), t->printButton(), t->stageButton()})
                 QVERIFY2(w->isVisible(), qPrintable(w->accessibleName()));
             QVERIFY(!t->overflowButton()->isVisible());
             QCOMPARE(t->outlineButton()->accessibleName(), QStringLiteral("Show outline"));
@@ -269,7 +272,8 @@ private Q_SLOTS:
     }
 
     void attachPreviewAndRemoveADocument() {
-        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) + QStringLiteral("/pdf/pypdf_crazyones.pdf");
+        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
+                            QStringLiteral("/pdf/pypdf_crazyones.pdf");
         if (!QFile::exists(pdf))
             QSKIP("corpus not present");
         Editor e;
@@ -291,7 +295,8 @@ private Q_SLOTS:
         QTRY_VERIFY(e.fixture.map().referenceDocuments().isEmpty());
         QTRY_VERIFY(panel->chips().isEmpty());
 
-        e.fixture.dialogs.replyToOpen(OpenedFile{.name = "gone.pdf", .path = e.fixture.dir.filePath("gone.pdf")});
+        e.fixture.dialogs.replyToOpen(
+            OpenedFile{.name = "gone.pdf", .path = e.fixture.dir.filePath("gone.pdf")});
         e.screen.addReferenceDocument();
         QTRY_VERIFY(e.lastMessage().startsWith(QStringLiteral("Unable to add the reference document: ")));
     }
@@ -321,7 +326,8 @@ private Q_SLOTS:
         MapBuilder builder("big", "Big");
         builder.root("n0", "Theme");
         for (int i = 1; i < 2000; ++i)
-            builder.child(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg((i - 1) / 5), QStringLiteral("Idea %1").arg(i));
+            builder.child(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg((i - 1) / 5),
+                          QStringLiteral("Idea %1").arg(i));
         Editor e(QSize(1200, 800), builder.build());
         e.controller().toggleOutline();
         e.screen.requestNodeEdit(QStringLiteral("n1500"));
@@ -338,7 +344,8 @@ private Q_SLOTS:
         // One frame is 16 ms; the bound leaves room for a loaded test machine.
         qInfo("typing in a 2000-node map: %.2f ms per key (%.2f of a frame)", perKey, perKey / 16.0);
         QVERIFY2(perKey < 48, qPrintable(QString::number(perKey)));
-        QCOMPARE(e.inlineEditor()->text(), QString(kKeys, QLatin1Char('a'))); // the selected text was replaced
+        QCOMPARE(e.inlineEditor()->text(),
+                 QString(kKeys, QLatin1Char('a'))); // the selected text was replaced
     }
 
     // Pictures of the editor for looking at, written only when ZARNMAP_SCREENSHOT_DIR is set.
@@ -346,7 +353,8 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("ZARNMAP_SCREENSHOT_DIR");
         if (dir.isEmpty())
             QSKIP("ZARNMAP_SCREENSHOT_DIR not set");
-        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) + QStringLiteral("/pdf/pypdf_crazyones.pdf");
+        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
+                            QStringLiteral("/pdf/pypdf_crazyones.pdf");
         for (bool dark : {false, true}) {
             for (bool french : {false, true}) {
                 for (QSize size : {QSize(1280, 800), QSize(700, 650), QSize(560, 900)}) {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConfirmDialog::ConfirmDialog(const Texts& texts, bool enterConfirms, const QColor& accent, const QColor& onAccent,
-                             QWidget* parent)
+ConfirmDialog::ConfirmDialog(const Texts& texts, bool enterConfirms, const QColor& accent,
+                             const QColor& onAccent, QWidget* parent)
     : QDialog(parent), m_enterConfirms(enterConfirms) {
     setWindowTitle(texts.title);
     setAccessibleName(texts.title);

@@ -26,7 +26,8 @@ InlineNodeEditor::InlineNodeEditor(QWidget* parent) : CanvasInlineEditor(parent)
     connect(m_toolbar, &NodeFormatToolbar::styleRequested, this,
             [this](StyleCommand command, double size) { applyStyle(command, size); });
     connect(m_toolbar, &NodeFormatToolbar::bulletsRequested, this, &InlineNodeEditor::applyBullets);
-    connect(m_toolbar, &NodeFormatToolbar::interactionBegan, this, &InlineNodeEditor::beginToolbarInteraction);
+    connect(m_toolbar, &NodeFormatToolbar::interactionBegan, this,
+            &InlineNodeEditor::beginToolbarInteraction);
     connect(m_toolbar, &NodeFormatToolbar::interactionEnded, this, &InlineNodeEditor::endToolbarInteraction);
 }
 
@@ -104,7 +105,8 @@ void InlineNodeEditor::resizeEvent(QResizeEvent*) {
     const int band = NodeFormatToolbar::kBandHeight;
     m_toolbar->setGeometry(0, 0, width(), band);
     const int pad = int(std::lround(kTextPadding * m_zoom * 0.5));
-    m_field->setGeometry(QRect(0, band, width(), std::max(0, height() - band)).adjusted(pad, pad, -pad, -pad));
+    m_field->setGeometry(
+        QRect(0, band, width(), std::max(0, height() - band)).adjusted(pad, pad, -pad, -pad));
 }
 
 void InlineNodeEditor::setZoom(double zoom) {
@@ -156,8 +158,8 @@ void InlineNodeEditor::applyStyle(StyleCommand command, double fontSize) {
     if (!cursor.hasSelection())
         return;
     const int length = int(m_lastText.size());
-    m_ranges = text_style_ranges::applyCommand(m_ranges, cursor.selectionStart(), cursor.selectionEnd(), length,
-                                               command, fontSize);
+    m_ranges = text_style_ranges::applyCommand(m_ranges, cursor.selectionStart(), cursor.selectionEnd(),
+                                               length, command, fontSize);
     m_highlighter->setRanges(normalizedStyles());
     Q_EMIT draftStylesChanged(normalizedStyles());
     keepFieldFocused();
@@ -169,8 +171,8 @@ void InlineNodeEditor::applyBullets() {
     const QTextCursor cursor = m_field->textCursor();
     if (!cursor.hasSelection())
         return;
-    const std::optional<text_style_ranges::BulletResult> result =
-        text_style_ranges::applyBullets(m_field->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
+    const std::optional<text_style_ranges::BulletResult> result = text_style_ranges::applyBullets(
+        m_field->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
     if (!result)
         return;
     // One edit step, so the field's own undo takes it back whole.

@@ -6,7 +6,6 @@
 #include "widgets/inline_editor/text_style_ranges.h"
 #include "widgets/theme/color_scheme.h"
 
-
 class NodeFormatToolbar;
 class NodeTextField;
 class StyleRangeHighlighter;
