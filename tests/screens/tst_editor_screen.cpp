@@ -8,7 +8,7 @@
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/documents/document_chip.h"
 #include "widgets/documents/reference_documents_panel.h"
-#include "widgets/editor/confirm_dialog.h"
+#include "widgets/editor/editor_confirm_dialog.h"
 #include "widgets/editor/editor_toolbar.h"
 #include "widgets/editor/side_panel_frame.h"
 #include "widgets/inline_editor/inline_node_editor.h"
@@ -56,7 +56,7 @@ struct Editor {
     ZarnMapController& controller() { return *fixture.controller; }
     QWidget* focused() { return QApplication::focusWidget() ? QApplication::focusWidget() : &screen; }
     void press(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focused(), Qt::Key(key), mods); }
-    ConfirmDialog* dialog() { return screen.findChild<ConfirmDialog*>(); }
+    EditorConfirmDialog* dialog() { return screen.findChild<EditorConfirmDialog*>(); }
     QString lastMessage() { return messages.isEmpty() ? QString() : messages.last().at(0).toString(); }
     // The editor the canvas has open, if any (closed ones are deleted a little later).
     InlineNodeEditor* inlineEditor() {
