@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <cstdio>
 
 namespace {
@@ -53,8 +52,9 @@ int main(int argc, char** argv) {
     OutlineModel model;
     model.update(map, QStringLiteral("n0"));
     QList<ZarnNode> nodes = map.nodes();
-    QSignalSpy rows(&model, &QAbstractItemModel::dataChanged);
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    qlonglong rowSignals = 0, resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&rowSignals] { ++rowSignals; });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     ControllerChange change;
     change.everything = false;
     change.mapId = map.id();
@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
     std::printf("outline of 5000 nodes opens in %.1f%% of its 100 ms budget\n", openMs);
     std::printf("one-node change: %lld row signal(s) per update, %lld resets from the updates; "
                 "a full rebuild costs %.1fx a one-row update\n",
-                qlonglong(rows.size()) / kRuns, qlonglong(resets.size()) - kRuns, rebuildMs / updateMs);
-    return openMs < 100 && rows.size() == kRuns ? 0 : 1;
+                rowSignals / kRuns, resets - kRuns, rebuildMs / updateMs);
+    return openMs < 100 && rowSignals == kRuns ? 0 : 1;
 }

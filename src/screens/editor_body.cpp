@@ -87,7 +87,8 @@ void EditorBody::relayout() {
         m_outlineFrame->setTargetWidth(m_widths.outline);
         const int w = int(std::lround(m_outlineFrame->animatedWidth()));
         m_outlineFrame->setGeometry(width() - w, 0, w, h);
-        m_outlineHandle->setGeometry(width() - w - PanelResizeHandle::kWidth, 0, PanelResizeHandle::kWidth, h);
+        m_outlineHandle->setGeometry(width() - w - PanelResizeHandle::kWidth, 0, PanelResizeHandle::kWidth,
+                                     h);
         right = width() - w - PanelResizeHandle::kWidth;
     }
     m_canvas->setGeometry(left, 0, std::max(0, right - left), h);

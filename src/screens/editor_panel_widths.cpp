@@ -6,15 +6,17 @@
 namespace editor_panels {
 
 double clampedWidth(double width, double other, double bodyWidth) {
-    const double max = std::clamp(bodyWidth - other - EditorPanelWidths::kMinCanvas, EditorPanelWidths::kMinPanel,
-                                  EditorPanelWidths::kMaxPanel);
+    const double max = std::clamp(bodyWidth - other - EditorPanelWidths::kMinCanvas,
+                                  EditorPanelWidths::kMinPanel, EditorPanelWidths::kMaxPanel);
     return std::clamp(width, EditorPanelWidths::kMinPanel, max);
 }
 
-EditorPanelWidths constrained(EditorPanelWidths widths, double bodyWidth, bool documentsShown, bool outlineShown) {
+EditorPanelWidths constrained(EditorPanelWidths widths, double bodyWidth, bool documentsShown,
+                              bool outlineShown) {
     if (!std::isfinite(bodyWidth))
         return widths;
-    const double need = EditorPanelWidths::kMinCanvas + EditorPanelWidths::kMinPanel * (int(documentsShown) + int(outlineShown));
+    const double need = EditorPanelWidths::kMinCanvas +
+                        EditorPanelWidths::kMinPanel * (int(documentsShown) + int(outlineShown));
     if (bodyWidth >= need) {
         if (documentsShown)
             widths.documents = clampedWidth(widths.documents, outlineShown ? widths.outline : 0, bodyWidth);

@@ -19,7 +19,8 @@ namespace editor_panels {
 // between 240 and 640).
 double clampedWidth(double width, double other, double bodyWidth);
 // The widths fitted to a body `bodyWidth` wide with the shown panels; hidden panels keep theirs.
-EditorPanelWidths constrained(EditorPanelWidths widths, double bodyWidth, bool documentsShown, bool outlineShown);
+EditorPanelWidths constrained(EditorPanelWidths widths, double bodyWidth, bool documentsShown,
+                              bool outlineShown);
 // A drag of the documents handle by dx widens the documents panel; of the outline handle, narrows it.
 EditorPanelWidths resizedDocuments(EditorPanelWidths widths, double dx, double bodyWidth, bool outlineShown);
 EditorPanelWidths resizedOutline(EditorPanelWidths widths, double dx, double bodyWidth, bool documentsShown);

@@ -2,12 +2,15 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
-#include "screens/editor_canvas_slot.h"
 #include "state/zarn_map_controller.h"
 #include "utils/keyboard_shortcuts.h"
+#include "utils/node_layout.h"
+#include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/documents/reference_documents_panel.h"
 #include "widgets/editor/editor_icons.h"
 #include "widgets/editor/editor_toolbar.h"
+#include "widgets/inline_editor/inline_node_editor.h"
+#include "widgets/inline_editor/node_text_field.h"
 #include "widgets/outline/outline_panel.h"
 #include "widgets/page_stack.h"
 #include "widgets/ui_context.h"
@@ -26,11 +29,17 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     setAutoFillBackground(true);
 
     m_toolbar = new EditorToolbar;
-    m_canvas = new EditorCanvasSlot;
+    m_canvas = new MindMapCanvas;
     m_outline = new OutlinePanel;
     m_documents = new ReferenceDocumentsPanel;
     m_body = new EditorBody(m_canvas, m_documents, m_outline);
-    m_canvas->setActions(canvasActions());
+    m_canvas->setCallbacks(canvasCallbacks());
+    m_canvas->setInlineEditorFactory([this](QWidget* parent) -> CanvasInlineEditor* {
+        auto* editor = new InlineNodeEditor(parent);
+        editor->setLook(NodeLayout::layoutTextStyle(), m_context.scheme());
+        editor->textField()->setAccessibleName(m_context.l10n().editorNodeText());
+        return editor;
+    });
 
     m_editor = new QWidget;
     auto* editorLayout = new QVBoxLayout(m_editor);
@@ -92,16 +101,20 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     connect(m_toolbar, &EditorToolbar::saveRequested, this, &EditorScreen::saveSelectedMap);
     connect(m_toolbar, &EditorToolbar::exportRequested, this, &EditorScreen::exportSelectedMap);
     connect(m_toolbar, &EditorToolbar::stageRequested, this, &EditorScreen::stageRequested);
-    connect(m_toolbar, &EditorToolbar::toggleOutlineRequested, this, [this] { m_context.controller().toggleOutline(); });
+    connect(m_toolbar, &EditorToolbar::toggleOutlineRequested, this,
+            [this] { m_context.controller().toggleOutline(); });
     connect(m_toolbar, &EditorToolbar::toggleDocumentsRequested, this,
             [this] { m_context.controller().toggleReferenceDocuments(); });
     connect(m_toolbar, &EditorToolbar::addDocumentRequested, this, &EditorScreen::addReferenceDocument);
     connect(m_toolbar, &EditorToolbar::printActionRequested, this, &EditorScreen::handlePrintAction);
 
-    const EditorCanvasActions actions = canvasActions();
-    connect(m_outline, &OutlinePanel::nodeSelected, this, [actions](const QString& id) { actions.onNodeSelected(id); });
-    connect(m_outline, &OutlinePanel::addChildRequested, this, [actions](const QString& id) { actions.onAddChild(id); });
-    connect(m_outline, &OutlinePanel::editRequested, this, [this](const QString& id) { requestNodeEdit(id); });
+    const CanvasCallbacks actions = canvasCallbacks();
+    connect(m_outline, &OutlinePanel::nodeSelected, this,
+            [actions](const QString& id) { actions.onNodeSelected(id); });
+    connect(m_outline, &OutlinePanel::addChildRequested, this,
+            [actions](const QString& id) { actions.onAddChild(id); });
+    connect(m_outline, &OutlinePanel::editRequested, this,
+            [this](const QString& id) { requestNodeEdit(id); });
     connect(m_documents, &ReferenceDocumentsPanel::addRequested, this, &EditorScreen::addReferenceDocument);
     connect(m_documents, &ReferenceDocumentsPanel::selectRequested, this,
             [this](const QString& id) { m_context.controller().selectReferenceDocument(id); });
@@ -136,7 +149,8 @@ void EditorScreen::applyLook() {
     m_toolbar->setLook(l10n, scheme);
     m_outline->setLook(l10n, scheme);
     m_documents->setLook(l10n, scheme);
-    m_canvas->setLook(scheme, l10n.editorCanvasPlaceholder(), l10n.editorNodeText());
+    m_canvas->setColorScheme(scheme);
+    m_canvas->setLocalizations(&l10n);
     m_body->setLineColor(scheme.outlineVariant);
     m_notFoundBack->setIcon(editorIcon(EditorIcon::back, scheme.onSurface));
     m_notFoundBack->setToolTip(l10n.editorHome());
@@ -193,8 +207,7 @@ void EditorScreen::refresh() {
         m_outline->setMap(*map, controller.selectedNodeId(), &change);
     if (controller.showReferenceDocuments())
         m_documents->setDocuments(map->referenceDocuments(), controller.selectedReferenceDocumentId());
-    m_canvas->setMap(*map, controller.selectedNodeId());
-    m_canvas->requestEdit(m_editRequestNodeId, m_editRequestCount);
+    refreshCanvas(&change);
 
     if (m_options.editSelectedNodeOnOpen && !m_initialEditDone) {
         m_initialEditDone = true;
@@ -203,6 +216,23 @@ void EditorScreen::refresh() {
                 requestNodeEdit(m_context.controller().selectedNodeId());
         });
     }
+}
+
+void EditorScreen::refreshCanvas(const ControllerChange* change) {
+    const ZarnMapController& controller = m_context.controller();
+    const std::optional<ZarnMap> map = controller.selectedMap();
+    if (!map)
+        return;
+    CanvasInputs inputs;
+    inputs.map = *map;
+    inputs.visibleNodes = ZarnMapController::visibleNodes(*map);
+    inputs.visibleEdges = ZarnMapController::visibleEdges(*map);
+    inputs.selectedNodeId = controller.selectedNodeId();
+    inputs.rightAngleEdges = controller.rightAngleEdges();
+    inputs.showCanvasGrid = controller.showCanvasGrid();
+    inputs.editRequestNodeId = m_editRequestNodeId;
+    inputs.editRequestSignal = m_editRequestCount;
+    m_canvas->setInputs(inputs, change);
 }
 
 void EditorScreen::takeKeyboardFocus() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/editor_canvas_actions.h"
+#include "widgets/canvas/canvas_inputs.h"
 #include "widgets/editor/editor_print_action.h"
 
 #include <QFuture>
@@ -10,7 +10,7 @@
 #include <optional>
 
 class EditorBody;
-class EditorCanvasSlot;
+class MindMapCanvas;
 class EditorToolbar;
 class OutlinePanel;
 class QLabel;
@@ -18,6 +18,7 @@ class QStackedWidget;
 class ReferenceDocumentsPanel;
 class UiContext;
 class ZarnMap;
+struct ControllerChange;
 
 struct EditorScreenOptions {
     // Open the inline editor on the selected node once the screen has been drawn (after "New map").
@@ -41,13 +42,13 @@ public:
     EditorBody* body() const { return m_body; }
     OutlinePanel* outlinePanel() const { return m_outline; }
     ReferenceDocumentsPanel* documentsPanel() const { return m_documents; }
-    EditorCanvasSlot* canvasSlot() const { return m_canvas; }
+    MindMapCanvas* canvas() const { return m_canvas; }
     // "ZarnMap - <title>", or the not-found title.
     const QString& windowTitleText() const { return m_windowTitle; }
     bool isShowingMap() const;
 
     // The controller calls behind every canvas callback.
-    EditorCanvasActions canvasActions();
+    CanvasCallbacks canvasCallbacks();
 
     // Actions of the toolbar, the shortcuts and the panels.
     void saveSelectedMap();
@@ -72,6 +73,8 @@ protected:
 
 private:
     void refresh();
+    // Hands the canvas the map, the selection, the settings and the edit request.
+    void refreshCanvas(const ControllerChange* change);
     void applyLook();
     void updateMetrics();
     void goHome();
@@ -97,7 +100,7 @@ private:
     QWidget* m_editor = nullptr;
     EditorToolbar* m_toolbar = nullptr;
     EditorBody* m_body = nullptr;
-    EditorCanvasSlot* m_canvas = nullptr;
+    MindMapCanvas* m_canvas = nullptr;
     OutlinePanel* m_outline = nullptr;
     ReferenceDocumentsPanel* m_documents = nullptr;
 };

@@ -1,12 +1,12 @@
 // The editor's actions that wait for a result (saving, exporting, printing, attaching, confirming) and
 // the wiring of the canvas callbacks to the controller.
 #include "l10n/app_localizations.h"
-#include "screens/editor_canvas_slot.h"
 #include "screens/editor_screen.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "services/localized_error.h"
 #include "state/zarn_map_controller.h"
-#include "widgets/editor/confirm_dialog.h"
+#include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/editor/editor_confirm_dialog.h"
 #include "widgets/editor/editor_toolbar.h"
 #include "widgets/mind_map_printing.h"
 #include "widgets/ui_context.h"
@@ -58,19 +58,21 @@ void EditorScreen::exportSelectedMap() {
     const std::optional<ZarnMap> map = m_context.controller().selectedMap();
     if (!map)
         return;
-    whenDone<std::optional<QString>>(m_context.controller().exportMap(*map), [this](QFuture<std::optional<QString>> done) {
-        if (const std::exception_ptr error = failureOf(done)) {
-            m_context.showMessage(m_context.l10n().editorMapExportFailedPrefix() + errorText(error));
-            return;
-        }
-        if (done.resultCount() > 0 && done.result())
-            m_context.showMessage(m_context.l10n().editorMapExported());
-    });
+    whenDone<std::optional<QString>>(
+        m_context.controller().exportMap(*map), [this](QFuture<std::optional<QString>> done) {
+            if (const std::exception_ptr error = failureOf(done)) {
+                m_context.showMessage(m_context.l10n().editorMapExportFailedPrefix() + errorText(error));
+                return;
+            }
+            if (done.resultCount() > 0 && done.result())
+                m_context.showMessage(m_context.l10n().editorMapExported());
+        });
 }
 
 void EditorScreen::addReferenceDocument() {
     whenDone<std::optional<ReferenceDocument>>(
-        m_context.controller().addReferenceDocument(), [this](QFuture<std::optional<ReferenceDocument>> done) {
+        m_context.controller().addReferenceDocument(),
+        [this](QFuture<std::optional<ReferenceDocument>> done) {
             if (const std::exception_ptr error = failureOf(done)) {
                 m_context.showMessage(m_context.l10n().editorDocumentAddFailedPrefix() + errorText(error));
                 return;
@@ -105,22 +107,24 @@ void EditorScreen::handlePrintAction(EditorPrintAction action) {
             });
             return;
         }
-        QFuture<std::optional<QString>> future = action == EditorPrintAction::pdf   ? service->exportPdf(input)
-                                                 : action == EditorPrintAction::png ? service->exportPng(input)
-                                                                                    : service->exportSvg(input);
-        whenDone<std::optional<QString>>(future, [this, failed, action](QFuture<std::optional<QString>> done) {
-            setBusy(false);
-            if (const std::exception_ptr error = failureOf(done)) {
-                failed(error);
-                return;
-            }
-            if (done.resultCount() == 0 || !done.result())
-                return;
-            const AppLocalizations& t = m_context.l10n();
-            m_context.showMessage(action == EditorPrintAction::pdf   ? t.exportOutcomePdf()
-                                  : action == EditorPrintAction::png ? t.exportOutcomePng()
-                                                                     : t.exportOutcomeSvg());
-        });
+        QFuture<std::optional<QString>> future = action == EditorPrintAction::pdf ? service->exportPdf(input)
+                                                 : action == EditorPrintAction::png
+                                                     ? service->exportPng(input)
+                                                     : service->exportSvg(input);
+        whenDone<std::optional<QString>>(
+            future, [this, failed, action](QFuture<std::optional<QString>> done) {
+                setBusy(false);
+                if (const std::exception_ptr error = failureOf(done)) {
+                    failed(error);
+                    return;
+                }
+                if (done.resultCount() == 0 || !done.result())
+                    return;
+                const AppLocalizations& t = m_context.l10n();
+                m_context.showMessage(action == EditorPrintAction::pdf   ? t.exportOutcomePdf()
+                                      : action == EditorPrintAction::png ? t.exportOutcomePng()
+                                                                         : t.exportOutcomeSvg());
+            });
     } catch (...) {
         setBusy(false);
         failed(std::current_exception());
@@ -132,7 +136,7 @@ void EditorScreen::requestNodeEdit(const std::optional<QString>& nodeId) {
         return;
     m_editRequestNodeId = nodeId;
     ++m_editRequestCount;
-    m_canvas->requestEdit(m_editRequestNodeId, m_editRequestCount);
+    refreshCanvas(nullptr);
 }
 
 void EditorScreen::addAndEdit(const std::function<std::optional<QString>()>& add) {
@@ -145,7 +149,7 @@ void EditorScreen::confirmDeleteNode(const QString& nodeId, bool onlyThisNode) {
         return;
     const AppLocalizations& t = m_context.l10n();
     const ColorScheme& scheme = m_context.scheme();
-    auto* dialog = new ConfirmDialog(
+    auto* dialog = new EditorConfirmDialog(
         {.title = onlyThisNode ? t.editorDeleteOnlyNodeTitle() : t.editorDeleteNodeTitle(),
          .text = onlyThisNode ? t.editorDeleteOnlyNodeText() : t.editorDeleteNodeText(),
          .cancel = t.cancel(),
@@ -179,11 +183,11 @@ void EditorScreen::confirmDeleteReferenceDocument(const QString& documentId) {
         return;
     const AppLocalizations& t = m_context.l10n();
     const ColorScheme& scheme = m_context.scheme();
-    auto* dialog = new ConfirmDialog({.title = t.editorDeleteDocumentTitle(),
-                                      .text = t.editorDeleteDocumentText(document->name()),
-                                      .cancel = t.cancel(),
-                                      .confirm = t.deleteAction()},
-                                     false, scheme.error, scheme.onError, this);
+    auto* dialog = new EditorConfirmDialog({.title = t.editorDeleteDocumentTitle(),
+                                            .text = t.editorDeleteDocumentText(document->name()),
+                                            .cancel = t.cancel(),
+                                            .confirm = t.deleteAction()},
+                                           false, scheme.error, scheme.onError, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<EditorScreen> self(this);
     connect(dialog, &QDialog::finished, this, [self, documentId](int result) {
@@ -197,7 +201,7 @@ void EditorScreen::confirmDeleteReferenceDocument(const QString& documentId) {
     dialog->setFocus(Qt::OtherFocusReason);
 }
 
-EditorCanvasActions EditorScreen::canvasActions() {
+CanvasCallbacks EditorScreen::canvasCallbacks() {
     ZarnMapController* c = &m_context.controller();
     QPointer<EditorScreen> self(this);
     // Calls that first give the keyboard focus back to the editor, so its shortcuts work again.
@@ -205,8 +209,8 @@ EditorCanvasActions EditorScreen::canvasActions() {
         if (self)
             self->takeKeyboardFocus();
     };
-    EditorCanvasActions a;
-    a.onNodeSelected = [c, refocus](const std::optional<QString>& id) {
+    CanvasCallbacks a;
+    a.onNodeSelected = [c, refocus](const QString& id) {
         refocus();
         c->selectNode(id);
     };
@@ -219,17 +223,19 @@ EditorCanvasActions EditorScreen::canvasActions() {
     a.endNodeMove = [c](const QString& id) { c->endNodeMove(id); };
     a.resizeNode = [c](const QString& id, double w, double h) { c->resizeNode(id, w, h); };
     a.updateNodeText = [c](const QString& id, const QString& text) { c->updateNodeText(id, text); };
-    a.updateNodeRichText = [c](const QString& id, const QString& text, const QList<ZarnTextStyleRange>& styles) {
+    a.updateNodeRichText = [c](const QString& id, const QString& text,
+                               const QList<ZarnTextStyleRange>& styles) {
         c->updateNodeRichText(id, text, styles);
     };
     a.updateNodeNotes = [c](const QString& id, const QString& notes) { c->updateNodeNotes(id, notes); };
     a.updateNodeLink = [c](const QString& id, const QString& link) { c->updateNodeLink(id, link); };
-    a.updateNodeImage = [c](const QString& id, const QByteArray& data, const QString& mime, const QString& name) {
-        c->updateNodeImage(id, data, mime, name);
-    };
+    a.updateNodeImage = [c](const QString& id, const QByteArray& data, const QString& mime,
+                            const QString& name) { c->updateNodeImage(id, data, mime, name); };
     a.clearNodeImage = [c](const QString& id) { c->clearNodeImage(id); };
     a.addStandaloneImageNode = [c](double x, double y, const QByteArray& data, const QString& mime,
-                                   const QString& name) { c->addStandaloneImageNode(x, y, data, mime, name); };
+                                   const QString& name) {
+        c->addStandaloneImageNode(x, y, data, mime, name);
+    };
     a.setNodeColor = [c](const QString& id, int color) { c->setNodeColor(id, color); };
     a.onAddChild = [c, self](const QString& parentId) {
         if (self)

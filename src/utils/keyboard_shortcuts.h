@@ -1,7 +1,7 @@
 #pragma once
 
-#include <Qt>
 #include <QList>
+#include <Qt>
 #include <functional>
 
 class QKeyEvent;

@@ -1,14 +1,14 @@
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
-#include "screens/editor_canvas_slot.h"
 #include "screens/editor_panel_widths.h"
 #include "screens/editor_screen.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "state/editing_controller_fixture.h"
 #include "support/map_builder.h"
+#include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/documents/document_chip.h"
 #include "widgets/documents/reference_documents_panel.h"
-#include "widgets/editor/confirm_dialog.h"
+#include "widgets/editor/editor_confirm_dialog.h"
 #include "widgets/editor/editor_toolbar.h"
 #include "widgets/editor/side_panel_frame.h"
 #include "widgets/inline_editor/inline_node_editor.h"
@@ -42,7 +42,9 @@ struct Editor {
 
     explicit Editor(QSize size = {1200, 800}, ZarnMap map = sampleMap())
         : fixture(map), exports(fixture.dialogs),
-          context({.controller = fixture.controller.get(), .fileDialogs = &fixture.dialogs, .printExport = &exports},
+          context({.controller = fixture.controller.get(),
+                   .fileDialogs = &fixture.dialogs,
+                   .printExport = &exports},
                   l10n, ColorScheme::fromSeed(ColorScheme::appSeed(), false)),
           screen(context), messages(&context, &UiContext::messageRequested) {
         screen.resize(size);
@@ -54,9 +56,17 @@ struct Editor {
     ZarnMapController& controller() { return *fixture.controller; }
     QWidget* focused() { return QApplication::focusWidget() ? QApplication::focusWidget() : &screen; }
     void press(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focused(), Qt::Key(key), mods); }
-    ConfirmDialog* dialog() { return screen.findChild<ConfirmDialog*>(); }
+    EditorConfirmDialog* dialog() { return screen.findChild<EditorConfirmDialog*>(); }
     QString lastMessage() { return messages.isEmpty() ? QString() : messages.last().at(0).toString(); }
-    InlineNodeEditor* inlineEditor() { return screen.canvasSlot()->inlineEditor(); }
+    // The editor the canvas has open, if any (closed ones are deleted a little later).
+    InlineNodeEditor* inlineEditor() {
+        for (InlineNodeEditor* editor : screen.findChildren<InlineNodeEditor*>()) {
+            if (!editor->isEnded())
+                return editor;
+        }
+        return nullptr;
+    }
+    bool editing() { return inlineEditor() && inlineEditor()->textField()->hasFocus(); }
 };
 } // namespace
 
@@ -70,14 +80,14 @@ private Q_SLOTS:
         e.press(Qt::Key_Return);
         const QString child = *e.controller().selectedNodeId();
         QCOMPARE(e.fixture.node(child).parentId(), std::optional<QString>(QStringLiteral("a")));
-        QTRY_VERIFY(e.inlineEditor()->textField()->hasFocus());
+        QTRY_VERIFY(e.editing());
         QTest::keyClicks(e.focused(), QStringLiteral("Hello"));
         e.press(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(e.fixture.node(child).text(), QStringLiteral("Hello"));
         QTRY_VERIFY(e.screen.hasFocus());
         // Escape leaves the node as it was.
         e.screen.requestNodeEdit(child);
-        QTRY_VERIFY(e.inlineEditor()->textField()->hasFocus());
+        QTRY_VERIFY(e.editing());
         QTest::keyClicks(e.focused(), QStringLiteral("zzz"));
         e.press(Qt::Key_Escape);
         QCOMPARE(e.fixture.node(child).text(), QStringLiteral("Hello"));
@@ -89,6 +99,7 @@ private Q_SLOTS:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(&e.screen, &press);
+        QTRY_VERIFY(e.inlineEditor());
         e.inlineEditor()->cancel();
         e.screen.takeKeyboardFocus();
         QApplication::sendEvent(&e.screen, &repeat);
@@ -114,7 +125,7 @@ private Q_SLOTS:
         QTest::keyClick(e.dialog(), Qt::Key_Return, Qt::ShiftModifier); // any modifiers confirm here
         QTRY_VERIFY(!e.fixture.map().findNode(QStringLiteral("a")));
         QVERIFY(!e.fixture.map().findNode(QStringLiteral("b"))); // the whole branch
-        QTRY_VERIFY(e.screen.hasFocus());
+        QTRY_COMPARE(e.screen.focusWidget(), &e.screen);
     }
 
     void keysThatDoNothing() {
@@ -192,9 +203,10 @@ private Q_SLOTS:
         {
             Editor e(QSize(1200, 800));
             EditorToolbar* t = e.screen.toolbar();
-            for (QWidget* w : std::initializer_list<QWidget*>{t->undoButton(), t->redoButton(), t->documentsButton(),
-                                                              t->addDocumentButton(), t->outlineButton(), t->saveButton(),
-                                                              t->exportButton(), t->printButton(), t->stageButton()})
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{t->undoButton(), t->redoButton(), t->documentsButton(),
+                                                 t->addDocumentButton(), t->outlineButton(), t->saveButton(),
+                                                 t->exportButton(), t->printButton(), t->stageButton()})
                 QVERIFY2(w->isVisible(), qPrintable(w->accessibleName()));
             QVERIFY(!t->overflowButton()->isVisible());
             QCOMPARE(t->outlineButton()->accessibleName(), QStringLiteral("Show outline"));
@@ -205,7 +217,7 @@ private Q_SLOTS:
         Editor e(QSize(900, 599));
         QVERIFY(!e.screen.toolbar()->titleField()->isVisible());
         e.controller().toggleOutline();
-        QTRY_VERIFY(!e.screen.canvasSlot()->isVisible());
+        QTRY_VERIFY(!e.screen.canvas()->isVisible());
         e.controller().toggleReferenceDocuments();
         EditorBody* body = e.screen.body();
         QTRY_COMPARE(body->documentsFrame()->geometry().top(), 0);
@@ -213,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(body->outlineFrame()->geometry().top(), body->height() / 2);
         e.controller().toggleOutline();
         e.controller().toggleReferenceDocuments();
-        QTRY_VERIFY(e.screen.canvasSlot()->isVisible());
+        QTRY_VERIFY(e.screen.canvas()->isVisible());
     }
 
     void panelWidths_data() {
@@ -251,8 +263,8 @@ private Q_SLOTS:
         QTRY_VERIFY(outline->isVisible());
         QTRY_COMPARE(e.screen.body()->outlineFrame()->animatedWidth(), 320.0);
         Q_EMIT outline->editRequested(QStringLiteral("b"));
-        QTRY_VERIFY(e.inlineEditor()->textField()->hasFocus());
-        QCOMPARE(e.inlineEditor()->nodeId(), QStringLiteral("b"));
+        QTRY_VERIFY(e.editing());
+        QCOMPARE(e.screen.canvas()->editingNodeId(), std::optional<QString>(QStringLiteral("b")));
         e.inlineEditor()->cancel();
         Q_EMIT outline->nodeSelected(QStringLiteral("a"));
         QCOMPARE(e.controller().selectedNodeId(), std::optional<QString>(QStringLiteral("a")));
@@ -260,7 +272,8 @@ private Q_SLOTS:
     }
 
     void attachPreviewAndRemoveADocument() {
-        const QString pdf = QStringLiteral(ZARNMAP_CORPUS_DIR "/pdf/pypdf_crazyones.pdf");
+        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
+                            QStringLiteral("/pdf/pypdf_crazyones.pdf");
         if (!QFile::exists(pdf))
             QSKIP("corpus not present");
         Editor e;
@@ -282,7 +295,8 @@ private Q_SLOTS:
         QTRY_VERIFY(e.fixture.map().referenceDocuments().isEmpty());
         QTRY_VERIFY(panel->chips().isEmpty());
 
-        e.fixture.dialogs.replyToOpen(OpenedFile{.name = "gone.pdf", .path = e.fixture.dir.filePath("gone.pdf")});
+        e.fixture.dialogs.replyToOpen(
+            OpenedFile{.name = "gone.pdf", .path = e.fixture.dir.filePath("gone.pdf")});
         e.screen.addReferenceDocument();
         QTRY_VERIFY(e.lastMessage().startsWith(QStringLiteral("Unable to add the reference document: ")));
     }
@@ -312,11 +326,12 @@ private Q_SLOTS:
         MapBuilder builder("big", "Big");
         builder.root("n0", "Theme");
         for (int i = 1; i < 2000; ++i)
-            builder.child(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg((i - 1) / 5), QStringLiteral("Idea %1").arg(i));
+            builder.child(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg((i - 1) / 5),
+                          QStringLiteral("Idea %1").arg(i));
         Editor e(QSize(1200, 800), builder.build());
         e.controller().toggleOutline();
         e.screen.requestNodeEdit(QStringLiteral("n1500"));
-        QTRY_VERIFY(e.inlineEditor()->textField()->hasFocus());
+        QTRY_VERIFY(e.editing());
         QWidget* field = e.inlineEditor()->textField();
         QElapsedTimer timer;
         timer.start();
@@ -329,7 +344,8 @@ private Q_SLOTS:
         // One frame is 16 ms; the bound leaves room for a loaded test machine.
         qInfo("typing in a 2000-node map: %.2f ms per key (%.2f of a frame)", perKey, perKey / 16.0);
         QVERIFY2(perKey < 48, qPrintable(QString::number(perKey)));
-        QCOMPARE(e.inlineEditor()->text().size(), 4 + kKeys);
+        QCOMPARE(e.inlineEditor()->text(),
+                 QString(kKeys, QLatin1Char('a'))); // the selected text was replaced
     }
 
     // Pictures of the editor for looking at, written only when ZARNMAP_SCREENSHOT_DIR is set.
@@ -337,7 +353,8 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("ZARNMAP_SCREENSHOT_DIR");
         if (dir.isEmpty())
             QSKIP("ZARNMAP_SCREENSHOT_DIR not set");
-        const QString pdf = QStringLiteral(ZARNMAP_CORPUS_DIR "/pdf/pypdf_crazyones.pdf");
+        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
+                            QStringLiteral("/pdf/pypdf_crazyones.pdf");
         for (bool dark : {false, true}) {
             for (bool french : {false, true}) {
                 for (QSize size : {QSize(1280, 800), QSize(700, 650), QSize(560, 900)}) {

@@ -22,25 +22,44 @@ private Q_SLOTS:
                   meta = Qt::MetaModifier, keypad = Qt::KeypadModifier, none = 0;
         using A = EditorKeyAction;
         QTest::newRow("ctrl+s saves") << int(Qt::Key_S) << ctrl << false << false << true << false << A::save;
-        QTest::newRow("ctrl+s saves while typing") << int(Qt::Key_S) << ctrl << false << true << true << false << A::save;
-        QTest::newRow("ctrl+shift+alt+s saves") << int(Qt::Key_S) << (ctrl | shift | alt) << false << false << false << false << A::save;
-        QTest::newRow("meta+s does nothing") << int(Qt::Key_S) << meta << false << false << true << false << A::ignore;
-        QTest::newRow("ctrl+z undoes") << int(Qt::Key_Z) << ctrl << false << false << false << false << A::undo;
-        QTest::newRow("ctrl+alt+z undoes") << int(Qt::Key_Z) << (ctrl | alt) << false << false << true << false << A::undo;
-        QTest::newRow("ctrl+shift+z redoes") << int(Qt::Key_Z) << (ctrl | shift) << false << false << true << false << A::redo;
-        QTest::newRow("ctrl+z in a field is the field's") << int(Qt::Key_Z) << ctrl << false << true << true << false << A::ignore;
-        QTest::newRow("ctrl+y does nothing") << int(Qt::Key_Y) << ctrl << false << false << true << false << A::ignore;
-        QTest::newRow("meta+z does nothing") << int(Qt::Key_Z) << meta << false << false << true << false << A::ignore;
-        QTest::newRow("enter adds a child") << int(Qt::Key_Return) << none << false << false << true << false << A::addChild;
-        QTest::newRow("keypad enter adds a child") << int(Qt::Key_Enter) << keypad << false << false << true << false << A::addChild;
-        QTest::newRow("held enter acts once") << int(Qt::Key_Return) << none << true << false << true << false << A::ignore;
-        QTest::newRow("enter without selection") << int(Qt::Key_Return) << none << false << false << false << false << A::ignore;
-        QTest::newRow("enter in a field") << int(Qt::Key_Return) << none << false << true << true << false << A::ignore;
-        QTest::newRow("alt+enter does nothing") << int(Qt::Key_Return) << alt << false << false << true << false << A::ignore;
-        QTest::newRow("delete asks") << int(Qt::Key_Delete) << none << false << false << true << false << A::deleteNode;
-        QTest::newRow("backspace asks") << int(Qt::Key_Backspace) << none << false << false << true << false << A::deleteNode;
-        QTest::newRow("delete on the root") << int(Qt::Key_Delete) << none << false << false << true << true << A::ignore;
-        QTest::newRow("shift+delete does nothing") << int(Qt::Key_Delete) << shift << false << false << true << false << A::ignore;
+        QTest::newRow("ctrl+s saves while typing")
+            << int(Qt::Key_S) << ctrl << false << true << true << false << A::save;
+        QTest::newRow("ctrl+shift+alt+s saves")
+            << int(Qt::Key_S) << (ctrl | shift | alt) << false << false << false << false << A::save;
+        QTest::newRow("meta+s does nothing")
+            << int(Qt::Key_S) << meta << false << false << true << false << A::ignore;
+        QTest::newRow("ctrl+z undoes")
+            << int(Qt::Key_Z) << ctrl << false << false << false << false << A::undo;
+        QTest::newRow("ctrl+alt+z undoes")
+            << int(Qt::Key_Z) << (ctrl | alt) << false << false << true << false << A::undo;
+        QTest::newRow("ctrl+shift+z redoes")
+            << int(Qt::Key_Z) << (ctrl | shift) << false << false << true << false << A::redo;
+        QTest::newRow("ctrl+z in a field is the field's")
+            << int(Qt::Key_Z) << ctrl << false << true << true << false << A::ignore;
+        QTest::newRow("ctrl+y does nothing")
+            << int(Qt::Key_Y) << ctrl << false << false << true << false << A::ignore;
+        QTest::newRow("meta+z does nothing")
+            << int(Qt::Key_Z) << meta << false << false << true << false << A::ignore;
+        QTest::newRow("enter adds a child")
+            << int(Qt::Key_Return) << none << false << false << true << false << A::addChild;
+        QTest::newRow("keypad enter adds a child")
+            << int(Qt::Key_Enter) << keypad << false << false << true << false << A::addChild;
+        QTest::newRow("held enter acts once")
+            << int(Qt::Key_Return) << none << true << false << true << false << A::ignore;
+        QTest::newRow("enter without selection")
+            << int(Qt::Key_Return) << none << false << false << false << false << A::ignore;
+        QTest::newRow("enter in a field")
+            << int(Qt::Key_Return) << none << false << true << true << false << A::ignore;
+        QTest::newRow("alt+enter does nothing")
+            << int(Qt::Key_Return) << alt << false << false << true << false << A::ignore;
+        QTest::newRow("delete asks") << int(Qt::Key_Delete) << none << false << false << true << false
+                                     << A::deleteNode;
+        QTest::newRow("backspace asks")
+            << int(Qt::Key_Backspace) << none << false << false << true << false << A::deleteNode;
+        QTest::newRow("delete on the root")
+            << int(Qt::Key_Delete) << none << false << false << true << true << A::ignore;
+        QTest::newRow("shift+delete does nothing")
+            << int(Qt::Key_Delete) << shift << false << false << true << false << A::ignore;
         QTest::newRow("other keys") << int(Qt::Key_A) << none << false << false << true << false << A::ignore;
     }
 
@@ -73,7 +92,9 @@ private Q_SLOTS:
         int enter = 0, primary = 0;
         const KeyBindings plain = enterShortcutBindings([&] { ++enter; });
         const KeyBindings withControl = primaryEnterShortcutBindings([&] { ++primary; });
-        auto press = [](int key, Qt::KeyboardModifiers mods) { return QKeyEvent(QEvent::KeyPress, key, mods); };
+        auto press = [](int key, Qt::KeyboardModifiers mods) {
+            return QKeyEvent(QEvent::KeyPress, key, mods);
+        };
 
         QVERIFY(dispatch(plain, press(Qt::Key_Return, Qt::NoModifier)));
         QVERIFY(dispatch(plain, press(Qt::Key_Enter, Qt::KeypadModifier)));

@@ -137,15 +137,17 @@ void DocumentPreview::showDocument(const std::optional<ReferenceDocument>& docum
     m_watcher->setFuture(QtConcurrent::run([doc, pdf]() -> Work {
         Work work;
         try {
-        if (pdf) {
-            auto decoded = QByteArray::fromBase64Encoding(doc.data(), QByteArray::AbortOnBase64DecodingErrors);
-            if (decoded && !decoded.decoded.isEmpty())
-                work.pdfBytes = std::move(decoded.decoded);
-        } else {
-            std::optional<ReferenceDocumentTextPreview> text = ReferenceDocumentPreviewService::buildPreview(doc);
-            if (text && !text->paragraphs.isEmpty())
-                work.text = std::move(text);
-        }
+            if (pdf) {
+                auto decoded =
+                    QByteArray::fromBase64Encoding(doc.data(), QByteArray::AbortOnBase64DecodingErrors);
+                if (decoded && !decoded.decoded.isEmpty())
+                    work.pdfBytes = std::move(decoded.decoded);
+            } else {
+                std::optional<ReferenceDocumentTextPreview> text =
+                    ReferenceDocumentPreviewService::buildPreview(doc);
+                if (text && !text->paragraphs.isEmpty())
+                    work.text = std::move(text);
+            }
         } catch (...) {
             // An unreadable document simply has no preview.
             work = {};

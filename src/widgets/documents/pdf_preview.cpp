@@ -51,7 +51,8 @@ PdfPreview::PdfPreview(QWidget* parent) : QWidget(parent) {
             Q_EMIT failed();
         }
     });
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfPreview::updatePageLabel);
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
+            &PdfPreview::updatePageLabel);
 }
 
 void PdfPreview::setTips(const QString& zoomIn, const QString& zoomOut, const QString& preview) {
@@ -92,6 +93,7 @@ void PdfPreview::zoomBy(double factor) {
 
 void PdfPreview::updatePageLabel() {
     const int count = pageCount();
-    m_pages->setText(count > 0 ? QStringLiteral("%1 / %2").arg(m_view->pageNavigator()->currentPage() + 1).arg(count)
-                               : QString());
+    m_pages->setText(
+        count > 0 ? QStringLiteral("%1 / %2").arg(m_view->pageNavigator()->currentPage() + 1).arg(count)
+                  : QString());
 }

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -79,7 +80,7 @@ ReferenceDocumentsPanel::ReferenceDocumentsPanel(QWidget* parent) : QWidget(pare
 void ReferenceDocumentsPanel::setLook(const AppLocalizations& l10n, const ColorScheme& scheme) {
     m_l10n = &l10n;
     m_scheme = scheme;
-    m_title->setText(l10n.editorDocumentsTitle());
+    elideTitle();
     m_add->setToolTip(l10n.editorAddDocument());
     m_add->setAccessibleName(l10n.editorAddDocument());
     m_add->setIcon(editorIcon(EditorIcon::paperClip, scheme.onSurface));
@@ -96,6 +97,20 @@ void ReferenceDocumentsPanel::setLook(const AppLocalizations& l10n, const ColorS
     m_empty->setPalette(muted);
     m_preview->setLook(l10n, scheme);
     rebuildChips();
+}
+
+void ReferenceDocumentsPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elideTitle();
+}
+
+void ReferenceDocumentsPanel::elideTitle() {
+    if (!m_l10n)
+        return;
+    const QString title = m_l10n->editorDocumentsTitle();
+    const int room = std::max(40, width() - 18 - 8 - m_add->sizeHint().width() - 12);
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, room));
+    m_title->setAccessibleName(title);
 }
 
 void ReferenceDocumentsPanel::setDocuments(const QList<ReferenceDocument>& documents,

@@ -37,8 +37,13 @@ Q_SIGNALS:
     void selectRequested(const QString& id);
     void deleteRequested(const QString& id);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuildChips();
+    // The title on one line, cut with an ellipsis when the panel is narrow.
+    void elideTitle();
 
     const AppLocalizations* m_l10n = nullptr;
     ColorScheme m_scheme;

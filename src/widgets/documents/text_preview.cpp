@@ -39,11 +39,13 @@ TextPreview::TextPreview(QWidget* parent) : QWidget(parent) {
 QString TextPreview::toHtml(const ReferenceDocumentTextPreview& preview) {
     QString html;
     for (const ReferenceDocumentPreviewParagraph& paragraph : preview.paragraphs) {
-        html += QStringLiteral("<p style=\"margin-top:0; margin-bottom:10px; margin-left:%1px; line-height:135%;\">")
+        html += QStringLiteral(
+                    "<p style=\"margin-top:0; margin-bottom:10px; margin-left:%1px; line-height:135%;\">")
                     .arg(qRound(paragraph.indent));
         for (const ReferenceDocumentPreviewRun& run : paragraph.runs) {
             QString text = run.text.toHtmlEscaped();
-            text.replace(QLatin1Char('\r'), QLatin1Char('\n')).replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                .replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
             if (run.bold)
                 text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
             if (run.italic)

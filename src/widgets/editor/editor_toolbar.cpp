@@ -21,7 +21,8 @@ MapTitleField::MapTitleField(QWidget* parent) : QLineEdit(parent) {
         // Pasted line breaks never reach the title.
         const int cursor = cursorPosition();
         QString clean = text;
-        const int before = int(text.left(cursor).count(QLatin1Char('\n')) + text.left(cursor).count(QLatin1Char('\r')));
+        const int before =
+            int(text.left(cursor).count(QLatin1Char('\n')) + text.left(cursor).count(QLatin1Char('\r')));
         clean.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         setText(clean);
         setCursorPosition(cursor - before);
@@ -74,8 +75,8 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_title, 1);
     layout->addWidget(m_titleSpacer, 1);
     layout->addWidget(m_busy);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_undo, m_redo, m_documents, m_addDocument, m_outline, m_save,
-                                                      m_export, m_print})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_undo, m_redo, m_documents, m_addDocument, m_outline,
+                                                      m_save, m_export, m_print})
         layout->addWidget(w);
     layout->addSpacing(6);
     layout->addWidget(m_stage);
@@ -123,11 +124,13 @@ void EditorToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sch
     m_overflow->setIcon(editorIcon(EditorIcon::moreVertical, ink));
     m_stage->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
     m_stageIcon->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
-    const QString filled = QStringLiteral("background: %1; color: %2; border: none; border-radius: 20px; padding: 0 16px;")
-                               .arg(scheme.primary.name(), scheme.onPrimary.name());
+    const QString filled =
+        QStringLiteral("background: %1; color: %2; border: none; border-radius: 20px; padding: 0 16px;")
+            .arg(scheme.primary.name(), scheme.onPrimary.name());
     m_stage->setStyleSheet(QStringLiteral("QPushButton { %1 font-weight: 600; }").arg(filled));
-    m_stageIcon->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }")
-                                   .arg(scheme.primary.name()));
+    m_stageIcon->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }")
+            .arg(scheme.primary.name()));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, scheme.surface);
     palette.setColor(QPalette::Base, scheme.surface);
@@ -181,7 +184,8 @@ void EditorToolbar::refreshTips() {
     m_outline->setIcon(editorIcon(m_showOutline ? EditorIcon::sidebarFilled : EditorIcon::sidebar, ink));
 }
 
-void EditorToolbar::setState(const QString& title, bool showOutline, bool showDocuments, bool canUndo, bool canRedo) {
+void EditorToolbar::setState(const QString& title, bool showOutline, bool showDocuments, bool canUndo,
+                             bool canRedo) {
     m_title->followTitle(title);
     m_showOutline = showOutline;
     m_showDocuments = showDocuments;

@@ -10,7 +10,7 @@
 
 using text_style_ranges::StyleCommand;
 
-InlineNodeEditor::InlineNodeEditor(QWidget* parent) : QWidget(parent) {
+InlineNodeEditor::InlineNodeEditor(QWidget* parent) : CanvasInlineEditor(parent) {
     setFocusPolicy(Qt::NoFocus);
     m_toolbar = new NodeFormatToolbar(this);
     m_field = new NodeTextField(this);
@@ -26,7 +26,8 @@ InlineNodeEditor::InlineNodeEditor(QWidget* parent) : QWidget(parent) {
     connect(m_toolbar, &NodeFormatToolbar::styleRequested, this,
             [this](StyleCommand command, double size) { applyStyle(command, size); });
     connect(m_toolbar, &NodeFormatToolbar::bulletsRequested, this, &InlineNodeEditor::applyBullets);
-    connect(m_toolbar, &NodeFormatToolbar::interactionBegan, this, &InlineNodeEditor::beginToolbarInteraction);
+    connect(m_toolbar, &NodeFormatToolbar::interactionBegan, this,
+            &InlineNodeEditor::beginToolbarInteraction);
     connect(m_toolbar, &NodeFormatToolbar::interactionEnded, this, &InlineNodeEditor::endToolbarInteraction);
 }
 
@@ -34,9 +35,23 @@ InlineNodeEditor::~InlineNodeEditor() {
     m_ended = true;
 }
 
+void InlineNodeEditor::setLook(const NodeTextStyle& style, const ColorScheme& scheme) {
+    m_style = style;
+    m_scheme = scheme;
+}
+
+void InlineNodeEditor::begin(const ZarnNode& node, double zoom) {
+    begin(node, zoom, m_style, m_scheme);
+}
+
+double InlineNodeEditor::toolbarHeight() const {
+    return NodeFormatToolbar::kBandHeight / std::max(m_zoom, 0.01);
+}
+
 void InlineNodeEditor::begin(const ZarnNode& node, double zoom, const NodeTextStyle& style,
                              const ColorScheme& scheme) {
     m_ended = true; // no reports while the field is filled
+    m_scheme = scheme;
     m_nodeId = node.id();
     m_ranges = node.textStyles();
     m_style = style;
@@ -83,20 +98,24 @@ void InlineNodeEditor::end() {
 }
 
 void InlineNodeEditor::placeOver(const QRect& nodeBox) {
+    setGeometry(nodeBox.adjusted(0, -NodeFormatToolbar::kBandHeight, 0, 0));
+}
+
+void InlineNodeEditor::resizeEvent(QResizeEvent*) {
     const int band = NodeFormatToolbar::kBandHeight;
-    const int sideRoom = 18;
-    setGeometry(nodeBox.adjusted(-sideRoom, -band, sideRoom, 0));
     m_toolbar->setGeometry(0, 0, width(), band);
     const int pad = int(std::lround(kTextPadding * m_zoom * 0.5));
-    m_field->setGeometry(QRect(sideRoom, band, nodeBox.width(), nodeBox.height()).adjusted(pad, pad, -pad, -pad));
+    m_field->setGeometry(
+        QRect(0, band, width(), std::max(0, height() - band)).adjusted(pad, pad, -pad, -pad));
 }
 
 void InlineNodeEditor::setZoom(double zoom) {
-    if (zoom == m_zoom)
+    if (zoom == m_zoom || zoom <= 0)
         return;
     m_zoom = zoom;
     m_field->document()->setDefaultFont(styled_text_format::baseFont(m_style, zoom));
     m_highlighter->setStyle(m_style, zoom);
+    resizeEvent(nullptr);
 }
 
 void InlineNodeEditor::setTextColor(const QColor& color) {
@@ -139,8 +158,8 @@ void InlineNodeEditor::applyStyle(StyleCommand command, double fontSize) {
     if (!cursor.hasSelection())
         return;
     const int length = int(m_lastText.size());
-    m_ranges = text_style_ranges::applyCommand(m_ranges, cursor.selectionStart(), cursor.selectionEnd(), length,
-                                               command, fontSize);
+    m_ranges = text_style_ranges::applyCommand(m_ranges, cursor.selectionStart(), cursor.selectionEnd(),
+                                               length, command, fontSize);
     m_highlighter->setRanges(normalizedStyles());
     Q_EMIT draftStylesChanged(normalizedStyles());
     keepFieldFocused();
@@ -152,8 +171,8 @@ void InlineNodeEditor::applyBullets() {
     const QTextCursor cursor = m_field->textCursor();
     if (!cursor.hasSelection())
         return;
-    const std::optional<text_style_ranges::BulletResult> result =
-        text_style_ranges::applyBullets(m_field->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
+    const std::optional<text_style_ranges::BulletResult> result = text_style_ranges::applyBullets(
+        m_field->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
     if (!result)
         return;
     // One edit step, so the field's own undo takes it back whole.

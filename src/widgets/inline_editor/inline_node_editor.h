@@ -2,10 +2,9 @@
 
 #include "models/zarn_node.h"
 #include "utils/node_text_style.h"
+#include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/inline_editor/text_style_ranges.h"
 #include "widgets/theme/color_scheme.h"
-
-#include <QWidget>
 
 class NodeFormatToolbar;
 class NodeTextField;
@@ -14,7 +13,8 @@ class StyleRangeHighlighter;
 // Edits one node's text in place: a multi-line field over the node's box with the node's styled
 // ranges, and the format toolbar above it. It never writes to the map: it reports its draft text and
 // ranges as they change and asks its owner to commit or cancel. Once ended it ignores everything.
-class InlineNodeEditor : public QWidget {
+// Its geometry is the node's box plus the toolbar band above it.
+class InlineNodeEditor : public CanvasInlineEditor {
     Q_OBJECT
 
 public:
@@ -24,9 +24,14 @@ public:
     explicit InlineNodeEditor(QWidget* parent = nullptr);
     ~InlineNodeEditor() override;
 
+    // The font and colours of the next `begin`.
+    void setLook(const NodeTextStyle& style, const ColorScheme& scheme);
     // Starts editing `node` (its text and ranges as they are now) at `zoom`. Selects the whole text and
     // takes the focus once shown.
+    void begin(const ZarnNode& node, double zoom) override;
     void begin(const ZarnNode& node, double zoom, const NodeTextStyle& style, const ColorScheme& scheme);
+    // The toolbar keeps its size on screen whatever the zoom.
+    double toolbarHeight() const override;
     // Closing for any reason: nothing more is reported.
     void end();
     bool isEnded() const { return m_ended; }
@@ -35,7 +40,7 @@ public:
     // Places the editor over the node's box (in the parent's coordinates): the toolbar band above it,
     // the field inside it.
     void placeOver(const QRect& nodeBox);
-    void setZoom(double zoom);
+    void setZoom(double zoom) override;
     void setTextColor(const QColor& color);
 
     QString text() const;
@@ -53,14 +58,9 @@ public:
     NodeTextField* textField() const { return m_field; }
     NodeFormatToolbar* toolbar() const { return m_toolbar; }
 
-Q_SIGNALS:
-    void draftTextChanged(const QString& text);
-    void draftStylesChanged(const QList<ZarnTextStyleRange>& styles);
-    void commitRequested();
-    void cancelRequested();
-
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onTextChanged();
@@ -77,6 +77,7 @@ private:
     QString m_lastText;
     text_style_ranges::Ranges m_ranges;
     NodeTextStyle m_style;
+    ColorScheme m_scheme = ColorScheme::fromSeed(ColorScheme::appSeed(), false);
     double m_zoom = 1;
     bool m_ended = true;
     bool m_focusCheckPending = false;

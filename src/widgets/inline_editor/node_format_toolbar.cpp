@@ -49,18 +49,20 @@ NodeFormatToolbar::NodeFormatToolbar(QWidget* parent) : QWidget(parent) {
     m_sizeMenu = new QMenu(this);
     m_sizeMenu->setAccessibleName(m_size->toolTip());
     QAction* autoSize = m_sizeMenu->addAction(QStringLiteral("Auto"));
-    connect(autoSize, &QAction::triggered, this, [this] { Q_EMIT styleRequested(StyleCommand::clearFontSize, 0); });
+    connect(autoSize, &QAction::triggered, this,
+            [this] { Q_EMIT styleRequested(StyleCommand::clearFontSize, 0); });
     for (double size : fontSizes()) {
         QAction* action = m_sizeMenu->addAction(QString::number(size));
-        connect(action, &QAction::triggered, this, [this, size] { Q_EMIT styleRequested(StyleCommand::fontSize, size); });
+        connect(action, &QAction::triggered, this,
+                [this, size] { Q_EMIT styleRequested(StyleCommand::fontSize, size); });
     }
     connect(m_sizeMenu, &QMenu::aboutToShow, this, &NodeFormatToolbar::interactionBegan);
     connect(m_sizeMenu, &QMenu::aboutToHide, this, &NodeFormatToolbar::interactionEnded);
-    connect(m_size, &QToolButton::clicked, this, [this] {
-        m_sizeMenu->popup(m_size->mapToGlobal(QPoint(0, m_size->height())));
-    });
+    connect(m_size, &QToolButton::clicked, this,
+            [this] { m_sizeMenu->popup(m_size->mapToGlobal(QPoint(0, m_size->height()))); });
     connect(m_bold, &QToolButton::clicked, this, [this] { Q_EMIT styleRequested(StyleCommand::bold, 0); });
-    connect(m_italic, &QToolButton::clicked, this, [this] { Q_EMIT styleRequested(StyleCommand::italic, 0); });
+    connect(m_italic, &QToolButton::clicked, this,
+            [this] { Q_EMIT styleRequested(StyleCommand::italic, 0); });
     connect(m_underline, &QToolButton::clicked, this,
             [this] { Q_EMIT styleRequested(StyleCommand::underline, 0); });
     connect(m_bullets, &QToolButton::clicked, this, &NodeFormatToolbar::bulletsRequested);

@@ -64,7 +64,15 @@ void NodeTextField::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    if (!event->text().isEmpty() && event->text().at(0).isPrint() && room() < event->text().size())
+        return;
     QTextEdit::keyPressEvent(event);
+}
+
+int NodeTextField::room() const {
+    const QTextCursor cursor = textCursor();
+    const int length = document()->characterCount() - 1;
+    return std::max(0, kMaxLength - length + (cursor.selectionEnd() - cursor.selectionStart()));
 }
 
 void NodeTextField::focusOutEvent(QFocusEvent* event) {
@@ -79,6 +87,8 @@ bool NodeTextField::canInsertFromMimeData(const QMimeData* source) const {
 void NodeTextField::insertFromMimeData(const QMimeData* source) {
     if (m_ended || !source->hasText())
         return;
-    textCursor().insertText(styled_text_format::sanitizedInput(source->text()));
+    QString text = styled_text_format::sanitizedInput(source->text());
+    text.truncate(room());
+    textCursor().insertText(text);
     ensureCursorVisible();
 }

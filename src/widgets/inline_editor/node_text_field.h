@@ -8,6 +8,10 @@ class NodeTextField : public QTextEdit {
     Q_OBJECT
 
 public:
+    // A node label longer than this is no label any more; longer pastes are cut so the field stays
+    // responsive (wrapping one huge paragraph costs seconds).
+    static constexpr int kMaxLength = 10000;
+
     explicit NodeTextField(QWidget* parent = nullptr);
 
     // Once set, every key is swallowed.
@@ -28,5 +32,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Characters that may still be added in place of the selection.
+    int room() const;
+
     bool m_ended = false;
 };

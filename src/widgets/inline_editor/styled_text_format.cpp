@@ -21,7 +21,8 @@ QFont baseFont(const NodeTextStyle& style, double zoom) {
 QTextCharFormat formatFor(const ZarnTextStyleRange& range, const NodeTextStyle& /*base*/, double zoom) {
     QTextCharFormat format;
     if (range.fontSize()) {
-        format.setProperty(QTextFormat::FontPixelSize, std::max(1, int(std::lround(*range.fontSize() * zoom))));
+        format.setProperty(QTextFormat::FontPixelSize,
+                           std::max(1, int(std::lround(*range.fontSize() * zoom))));
     }
     if (range.bold())
         format.setFontWeight(QFont::ExtraBold);
@@ -32,8 +33,9 @@ QTextCharFormat formatFor(const ZarnTextStyleRange& range, const NodeTextStyle& 
     return format;
 }
 
-QList<QTextLayout::FormatRange> blockFormats(const QList<ZarnTextStyleRange>& normalizedRanges, int blockStart,
-                                             int blockLength, const NodeTextStyle& style, double zoom) {
+QList<QTextLayout::FormatRange> blockFormats(const QList<ZarnTextStyleRange>& normalizedRanges,
+                                             int blockStart, int blockLength, const NodeTextStyle& style,
+                                             double zoom) {
     QList<QTextLayout::FormatRange> result;
     const int blockEnd = blockStart + blockLength;
     for (const ZarnTextStyleRange& range : normalizedRanges) {

@@ -17,8 +17,9 @@ QFont baseFont(const NodeTextStyle& style, double zoom);
 QTextCharFormat formatFor(const ZarnTextStyleRange& range, const NodeTextStyle& style, double zoom);
 // The formats of one block of text starting at `blockStart` with `blockLength` characters, from
 // normalised ranges given in whole-text offsets; offsets in the result are relative to the block.
-QList<QTextLayout::FormatRange> blockFormats(const QList<ZarnTextStyleRange>& normalizedRanges, int blockStart,
-                                             int blockLength, const NodeTextStyle& style, double zoom);
+QList<QTextLayout::FormatRange> blockFormats(const QList<ZarnTextStyleRange>& normalizedRanges,
+                                             int blockStart, int blockLength, const NodeTextStyle& style,
+                                             double zoom);
 // Pasted or dropped text as a node holds it: line breaks as "\n", tabs as spaces, no other control
 // characters.
 QString sanitizedInput(const QString& text);

@@ -36,8 +36,9 @@ Ranges normalized(const Ranges& ranges, int length) {
         if (start < end)
             result.append(withBounds(r, start, end));
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const ZarnTextStyleRange& x, const ZarnTextStyleRange& y) { return x.start() < y.start(); });
+    std::stable_sort(
+        result.begin(), result.end(),
+        [](const ZarnTextStyleRange& x, const ZarnTextStyleRange& y) { return x.start() < y.start(); });
     return result;
 }
 
@@ -95,7 +96,8 @@ Ranges applyStyle(const Ranges& ranges, int start, int end, int length, const St
                 size = std::nullopt;
             else if (change.fontSize)
                 size = change.fontSize;
-            segment = ZarnTextStyleRange(f, g, size, change.bold.value_or(r.bold()), change.italic.value_or(r.italic()),
+            segment = ZarnTextStyleRange(f, g, size, change.bold.value_or(r.bold()),
+                                         change.italic.value_or(r.italic()),
                                          change.underline.value_or(r.underline()));
         }
         if (segment.hasStyle())
@@ -104,7 +106,8 @@ Ranges applyStyle(const Ranges& ranges, int start, int end, int length, const St
     return mergeAdjacent(normalized(kept, length));
 }
 
-Ranges applyCommand(const Ranges& ranges, int start, int end, int length, StyleCommand command, double fontSize) {
+Ranges applyCommand(const Ranges& ranges, int start, int end, int length, StyleCommand command,
+                    double fontSize) {
     if (start < 0 || end < 0 || start == end)
         return ranges;
     const Ranges current = normalized(ranges, length);

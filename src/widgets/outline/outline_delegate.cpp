@@ -11,7 +11,8 @@
 
 OutlineDelegate::OutlineDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-void OutlineDelegate::setLook(const ColorScheme& scheme, QString emptyLabel, QString editTip, QString addTip) {
+void OutlineDelegate::setLook(const ColorScheme& scheme, QString emptyLabel, QString editTip,
+                              QString addTip) {
     m_scheme = scheme;
     m_emptyLabel = std::move(emptyLabel);
     m_editTip = std::move(editTip);
@@ -23,7 +24,8 @@ void OutlineDelegate::setLook(const ColorScheme& scheme, QString emptyLabel, QSt
 }
 
 QRect OutlineDelegate::addRect(const QRect& rowRect) {
-    return QRect(rowRect.right() - 8 - kButtonBox + 1, rowRect.center().y() - kButtonBox / 2, kButtonBox, kButtonBox);
+    return QRect(rowRect.right() - 8 - kButtonBox + 1, rowRect.center().y() - kButtonBox / 2, kButtonBox,
+                 kButtonBox);
 }
 
 QRect OutlineDelegate::editRect(const QRect& rowRect) {
@@ -70,7 +72,8 @@ QString twoLines(const QString& text, const QFont& font, int width) {
 }
 } // namespace
 
-void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
@@ -87,14 +90,16 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const QRect edit = editRect(row);
     const int labelLeft = iconRect.right() + 1 + 8;
-    const QRect labelRect(labelLeft, row.top() + 4, std::max(0, edit.left() - 4 - labelLeft), row.height() - 8);
+    const QRect labelRect(labelLeft, row.top() + 4, std::max(0, edit.left() - 4 - labelLeft),
+                          row.height() - 8);
     QFont font = option.font;
     font.setPixelSize(14);
     const bool empty = index.data(OutlineModel::IsEmptyTextRole).toBool();
     font.setWeight(selected ? QFont::Bold : QFont::Medium);
     font.setItalic(empty);
     painter->setFont(font);
-    painter->setPen(empty ? m_scheme.onSurfaceVariant : (selected ? m_scheme.onPrimaryContainer : m_scheme.onSurface));
+    painter->setPen(empty ? m_scheme.onSurfaceVariant
+                          : (selected ? m_scheme.onPrimaryContainer : m_scheme.onSurface));
     const QString label = empty ? m_emptyLabel : index.data(Qt::DisplayRole).toString();
     painter->drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft, twoLines(label, font, labelRect.width()));
 
@@ -103,8 +108,8 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->restore();
 }
 
-bool OutlineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) {
+bool OutlineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip) {
         switch (partAt(option.rect, event->pos())) {
         case Part::edit:

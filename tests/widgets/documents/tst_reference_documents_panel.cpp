@@ -7,11 +7,11 @@
 #include "widgets/documents/text_preview.h"
 #include "widgets/theme/color_scheme.h"
 
-#include <QFile>
-#include <QPdfWriter>
-#include <QPainter>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -26,8 +26,14 @@ ReferenceDocument doc(const QString& id, const QString& name, const QString& mim
     return ReferenceDocument({.id = id, .name = name, .mimeType = mime, .data = bytes.toBase64()});
 }
 
+// The sample files, from the build's corpus folder or the one ZARNMAP_CORPUS names.
+QString corpusPath(const QString& relative) {
+    const QString dir = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR));
+    return dir + QLatin1Char('/') + relative;
+}
+
 QByteArray corpus(const QString& relative) {
-    QFile file(QStringLiteral(ZARNMAP_CORPUS_DIR "/") + relative);
+    QFile file(corpusPath(relative));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -48,14 +54,17 @@ QByteArray makePdf(int pages) {
 }
 
 struct Panel {
+    AppLocalizationsEn l10n;
     ReferenceDocumentsPanel panel;
     Panel() {
-        panel.setLook(AppLocalizationsEn(), ColorScheme::fromSeed(ColorScheme::appSeed(), false));
+        panel.setLook(l10n, ColorScheme::fromSeed(ColorScheme::appSeed(), false));
         panel.resize(440, 700);
         panel.show();
     }
     DocumentPreview::Mode settle() {
-        QTRY_VERIFY_WITH_TIMEOUT(panel.preview()->mode() != DocumentPreview::Mode::loading, 10000);
+        if (!QTest::qWaitFor([this] { return panel.preview()->mode() != DocumentPreview::Mode::loading; },
+                             10000))
+            qWarning("preview still loading");
         return panel.preview()->mode();
     }
 };
@@ -70,11 +79,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mime");
         QTest::addColumn<bool>("pdf");
         QTest::addColumn<int>("icon");
-        QTest::newRow("upper-case pdf name") << "REPORT.PDF" << "application/octet-stream" << true << int(EditorIcon::pdfDocument);
-        QTest::newRow("pdf type, docx name") << "notes.pdf.docx" << "application/pdf" << true << int(EditorIcon::pdfDocument);
-        QTest::newRow("word") << "talk.DOCX" << "" << false << int(EditorIcon::textDocument);
-        QTest::newRow("legacy word") << "old.doc" << "" << false << int(EditorIcon::textDocument);
-        QTest::newRow("other") << "data.bin" << "" << false << int(EditorIcon::genericFile);
+        QTest::newRow("upper-case pdf name")
+            << "REPORT.PDF"
+            << "application/octet-stream" << true << int(EditorIcon::pdfDocument);
+        QTest::newRow("pdf type, docx name") << "notes.pdf.docx"
+                                             << "application/pdf" << true << int(EditorIcon::pdfDocument);
+        QTest::newRow("word") << "talk.DOCX"
+                              << "" << false << int(EditorIcon::textDocument);
+        QTest::newRow("legacy word") << "old.doc"
+                                     << "" << false << int(EditorIcon::textDocument);
+        QTest::newRow("other") << "data.bin"
+                               << "" << false << int(EditorIcon::genericFile);
     }
 
     void kinds() {
@@ -91,7 +106,8 @@ private Q_SLOTS:
         Panel p;
         p.panel.setDocuments({}, std::nullopt);
         QVERIFY(p.panel.chips().isEmpty());
-        p.panel.setDocuments({doc("a", "a.pdf", "application/pdf", "x"), doc("b", "b.docx", "", "y")}, QStringLiteral("zz"));
+        p.panel.setDocuments({doc("a", "a.pdf", "application/pdf", "x"), doc("b", "b.docx", "", "y")},
+                             QStringLiteral("zz"));
         QCOMPARE(p.panel.chips().size(), 2);
         for (DocumentChip* chip : p.panel.chips())
             QVERIFY(!chip->isSelected());
@@ -150,13 +166,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mime");
         QTest::addColumn<QByteArray>("base64");
         auto b64 = [](const QByteArray& raw) { return raw.toBase64(); };
-        QTest::newRow("encrypted docx") << "locked.docx" << "" << b64(corpus("docx/poi_encrypted_password-is-pass.docx"));
-        QTest::newRow("truncated docx") << "cut.docx" << "" << b64(corpus("docx/poi_truncated62886.docx"));
-        QTest::newRow("empty docx") << "empty.docx" << "" << b64(corpus("docx/mammoth_empty.docx"));
-        QTest::newRow("empty pdf") << "empty.pdf" << "application/pdf" << QByteArray();
-        QTest::newRow("garbage pdf") << "junk.pdf" << "application/pdf" << b64(QByteArray(5000, 'z'));
-        QTest::newRow("not base64") << "bad.pdf" << "application/pdf" << QByteArray("%%%***");
-        QTest::newRow("unknown kind") << "data.bin" << "" << b64("hello");
+        QTest::newRow("encrypted docx") << "locked.docx"
+                                        << "" << b64(corpus("docx/poi_encrypted_password-is-pass.docx"));
+        QTest::newRow("truncated docx") << "cut.docx"
+                                        << "" << b64(corpus("docx/poi_truncated62886.docx"));
+        QTest::newRow("empty docx") << "empty.docx"
+                                    << "" << b64(corpus("docx/mammoth_empty.docx"));
+        QTest::newRow("empty pdf") << "empty.pdf"
+                                   << "application/pdf" << QByteArray();
+        QTest::newRow("garbage pdf") << "junk.pdf"
+                                     << "application/pdf" << b64(QByteArray(5000, 'z'));
+        QTest::newRow("not base64") << "bad.pdf"
+                                    << "application/pdf" << QByteArray("%%%***");
+        QTest::newRow("unknown kind") << "data.bin"
+                                      << "" << b64("hello");
     }
 
     void unreadableDocumentsShowTheMessage() {
@@ -166,7 +189,7 @@ private Q_SLOTS:
         Panel p;
         p.panel.setDocuments({ReferenceDocument({.id = "d", .name = name, .mimeType = mime, .data = base64})},
                              QStringLiteral("d"));
-        QTRY_COMPARE_WITH_TIMEOUT(p.settle(), DocumentPreview::Mode::noPreview, 10000);
+        QCOMPARE(p.settle(), DocumentPreview::Mode::noPreview);
     }
 
     void switchingDocumentsDropsStaleResults() {
@@ -174,7 +197,8 @@ private Q_SLOTS:
         if (word.isEmpty())
             QSKIP("corpus not present");
         Panel p;
-        const QList<ReferenceDocument> docs{doc("w", "h.docx", "", word), doc("p", "x.pdf", "application/pdf", makePdf(2))};
+        const QList<ReferenceDocument> docs{doc("w", "h.docx", "", word),
+                                            doc("p", "x.pdf", "application/pdf", makePdf(2))};
         p.panel.setDocuments(docs, QStringLiteral("w"));
         p.panel.setDocuments(docs, QStringLiteral("p"));
         QCOMPARE(p.settle(), DocumentPreview::Mode::pdf);

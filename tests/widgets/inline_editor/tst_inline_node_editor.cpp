@@ -29,8 +29,10 @@ struct Host {
 
     explicit Host(const ZarnNode& n)
         : editor(new InlineNodeEditor(&window)), elsewhere(new QLineEdit(&window)),
-          texts(editor, &InlineNodeEditor::draftTextChanged), styles(editor, &InlineNodeEditor::draftStylesChanged),
-          commits(editor, &InlineNodeEditor::commitRequested), cancels(editor, &InlineNodeEditor::cancelRequested) {
+          texts(editor, &InlineNodeEditor::draftTextChanged),
+          styles(editor, &InlineNodeEditor::draftStylesChanged),
+          commits(editor, &InlineNodeEditor::commitRequested),
+          cancels(editor, &InlineNodeEditor::cancelRequested) {
         window.resize(500, 300);
         elsewhere->setGeometry(0, 260, 200, 30);
         editor->begin(n, 1.0, NodeTextStyle(), ColorScheme::fromSeed(ColorScheme::appSeed(), false));
@@ -66,7 +68,8 @@ private Q_SLOTS:
         QCOMPARE(host.editor->text(), QStringLiteral("xyabcdefgh"));
         QCOMPARE(host.texts.last().at(0).toString(), QStringLiteral("xyabcdefgh"));
         // Ranges are tied to offsets: typing does not move them.
-        QCOMPARE(host.editor->normalizedStyles(), (QList<ZarnTextStyleRange>{ZarnTextStyleRange(5, 8, std::nullopt, true)}));
+        QCOMPARE(host.editor->normalizedStyles(),
+                 (QList<ZarnTextStyleRange>{ZarnTextStyleRange(5, 8, std::nullopt, true)}));
         QCOMPARE(host.styles.size(), host.texts.size());
     }
 
@@ -144,7 +147,8 @@ private Q_SLOTS:
         QCOMPARE(host.commits.size(), 0);
         QTRY_VERIFY(host.field()->hasFocus());
         host.editor->applyStyle(StyleCommand::fontSize, 22);
-        QCOMPARE(host.editor->normalizedStyles(), (QList<ZarnTextStyleRange>{ZarnTextStyleRange(0, 3, 22.0)}));
+        QCOMPARE(host.editor->normalizedStyles(),
+                 (QList<ZarnTextStyleRange>{ZarnTextStyleRange(0, 3, 22.0)}));
     }
 
     void pasteIsCleanedAndLargePastesStayQuick() {
@@ -156,7 +160,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         host.field()->paste();
-        QCOMPARE(host.editor->text().size(), 100003);
+        QCOMPARE(host.editor->text().size(), NodeTextField::kMaxLength);
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     }
 };

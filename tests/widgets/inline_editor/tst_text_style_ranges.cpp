@@ -7,8 +7,12 @@ using namespace text_style_ranges;
 using R = ZarnTextStyleRange;
 
 namespace {
-R bold(int s, int e) { return R(s, e, std::nullopt, true); }
-R sized(int s, int e, double size) { return R(s, e, size); }
+R bold(int s, int e) {
+    return R(s, e, std::nullopt, true);
+}
+R sized(int s, int e, double size) {
+    return R(s, e, size);
+}
 } // namespace
 
 class TestTextStyleRanges : public QObject {
@@ -26,24 +30,25 @@ private Q_SLOTS:
                   C = int(StyleCommand::clearFontSize);
         QTest::newRow("bold on plain text") << Ranges{} << 1 << 4 << B << 0.0 << Ranges{bold(1, 4)};
         QTest::newRow("bold again removes it") << Ranges{bold(1, 4)} << 1 << 4 << B << 0.0 << Ranges{};
-        QTest::newRow("touching equal ranges merge") << Ranges{bold(0, 3)} << 3 << 6 << B << 0.0 << Ranges{bold(0, 6)};
+        QTest::newRow("touching equal ranges merge")
+            << Ranges{bold(0, 3)} << 3 << 6 << B << 0.0 << Ranges{bold(0, 6)};
         QTest::newRow("different ranges stay apart")
             << Ranges{bold(0, 3), R(3, 6, std::nullopt, true)} << 3 << 6 << I << 0.0
             << Ranges{bold(0, 3), R(3, 6, std::nullopt, true, true)};
-        QTest::newRow("unbold the middle") << Ranges{bold(0, 6)} << 2 << 4 << B << 0.0
-                                           << Ranges{bold(0, 2), bold(4, 6)};
-        QTest::newRow("partly bold becomes all bold") << Ranges{bold(0, 3)} << 0 << 6 << B << 0.0
-                                                      << Ranges{bold(0, 6)};
+        QTest::newRow("unbold the middle")
+            << Ranges{bold(0, 6)} << 2 << 4 << B << 0.0 << Ranges{bold(0, 2), bold(4, 6)};
+        QTest::newRow("partly bold becomes all bold")
+            << Ranges{bold(0, 3)} << 0 << 6 << B << 0.0 << Ranges{bold(0, 6)};
         QTest::newRow("same size removes it") << Ranges{sized(0, 6, 18)} << 0 << 6 << S << 18.0 << Ranges{};
-        QTest::newRow("auto removes any size") << Ranges{sized(0, 6, 22)} << 1 << 3 << C << 0.0
-                                               << Ranges{sized(0, 1, 22), sized(3, 6, 22)};
-        QTest::newRow("new size over a partial size") << Ranges{sized(0, 3, 18)} << 0 << 6 << S << 22.0
-                                                      << Ranges{sized(0, 6, 22)};
-        QTest::newRow("empty selection does nothing") << Ranges{bold(0, 2)} << 3 << 3 << B << 0.0
-                                                      << Ranges{bold(0, 2)};
+        QTest::newRow("auto removes any size")
+            << Ranges{sized(0, 6, 22)} << 1 << 3 << C << 0.0 << Ranges{sized(0, 1, 22), sized(3, 6, 22)};
+        QTest::newRow("new size over a partial size")
+            << Ranges{sized(0, 3, 18)} << 0 << 6 << S << 22.0 << Ranges{sized(0, 6, 22)};
+        QTest::newRow("empty selection does nothing")
+            << Ranges{bold(0, 2)} << 3 << 3 << B << 0.0 << Ranges{bold(0, 2)};
         QTest::newRow("no selection does nothing") << Ranges{} << -1 << -1 << B << 0.0 << Ranges{};
-        QTest::newRow("selection past the end is clamped") << Ranges{} << 4 << 60 << B << 0.0
-                                                           << Ranges{bold(4, 6)};
+        QTest::newRow("selection past the end is clamped")
+            << Ranges{} << 4 << 60 << B << 0.0 << Ranges{bold(4, 6)};
     }
 
     void commands() {
@@ -96,12 +101,14 @@ private Q_SLOTS:
         QCOMPARE(formats[0].start, 0);
         QCOMPARE(formats[0].length, 3);
         QCOMPARE(formats[0].format.fontWeight(), int(QFont::ExtraBold));
-        const auto sizedFormats = styled_text_format::blockFormats({sized(0, 2, 18)}, 0, 5, NodeTextStyle(), 2.0);
+        const auto sizedFormats =
+            styled_text_format::blockFormats({sized(0, 2, 18)}, 0, 5, NodeTextStyle(), 2.0);
         QCOMPARE(sizedFormats[0].format.intProperty(QTextFormat::FontPixelSize), 36);
     }
 
     void pastedTextIsCleaned() {
-        QCOMPARE(styled_text_format::sanitizedInput(QStringLiteral("a\r\nb\rc\td\x01\x7f" "e\u2028f")),
+        QCOMPARE(styled_text_format::sanitizedInput(QStringLiteral("a\r\nb\rc\td\x01\x7f"
+                                                                   "e\u2028f")),
                  QStringLiteral("a\nb\nc de\nf"));
     }
 };

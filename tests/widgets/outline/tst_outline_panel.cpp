@@ -1,6 +1,6 @@
-#include "support/map_builder.h"
-#include "state/controller_change.h"
 #include "l10n/app_localizations.h"
+#include "state/controller_change.h"
+#include "support/map_builder.h"
 #include "widgets/outline/outline_delegate.h"
 #include "widgets/outline/outline_model.h"
 #include "widgets/outline/outline_panel.h"
@@ -37,7 +37,12 @@ private Q_SLOTS:
     }
 
     void orphansAreTopLevelInNodeOrder() {
-        ZarnMap map = MapBuilder().root("r").free("f").node({.id = "o", .parentId = QStringLiteral("gone")}).free("h").build();
+        ZarnMap map = MapBuilder()
+                          .root("r")
+                          .free("f")
+                          .node({.id = "o", .parentId = QStringLiteral("gone")})
+                          .free("h")
+                          .build();
         QCOMPARE(rowsText(outlineRows(map)), (QStringList{"r:0", "f:0", "o:0", "h:0"}));
     }
 

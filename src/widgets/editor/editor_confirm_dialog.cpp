@@ -1,4 +1,4 @@
-#include "widgets/editor/confirm_dialog.h"
+#include "widgets/editor/editor_confirm_dialog.h"
 
 #include "utils/keyboard_shortcuts.h"
 
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConfirmDialog::ConfirmDialog(const Texts& texts, bool enterConfirms, const QColor& accent, const QColor& onAccent,
-                             QWidget* parent)
+EditorConfirmDialog::EditorConfirmDialog(const Texts& texts, bool enterConfirms, const QColor& accent,
+                                         const QColor& onAccent, QWidget* parent)
     : QDialog(parent), m_enterConfirms(enterConfirms) {
     setWindowTitle(texts.title);
     setAccessibleName(texts.title);
@@ -56,7 +56,7 @@ ConfirmDialog::ConfirmDialog(const Texts& texts, bool enterConfirms, const QColo
     m_confirm->setFocusPolicy(enterConfirms ? Qt::NoFocus : Qt::TabFocus);
 }
 
-void ConfirmDialog::keyPressEvent(QKeyEvent* event) {
+void EditorConfirmDialog::keyPressEvent(QKeyEvent* event) {
     if (keyboard_shortcuts::isEnterKey(event->key())) {
         if (m_enterConfirms)
             accept();

@@ -6,7 +6,7 @@ class QPushButton;
 
 // A yes/no question with Cancel and a filled Delete button. With `enterConfirms` Enter (any modifiers)
 // answers yes; otherwise Enter means nothing and no button starts focused.
-class ConfirmDialog : public QDialog {
+class EditorConfirmDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -17,8 +17,8 @@ public:
         QString confirm;
     };
 
-    ConfirmDialog(const Texts& texts, bool enterConfirms, const QColor& accent, const QColor& onAccent,
-                  QWidget* parent = nullptr);
+    EditorConfirmDialog(const Texts& texts, bool enterConfirms, const QColor& accent, const QColor& onAccent,
+                        QWidget* parent = nullptr);
 
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
