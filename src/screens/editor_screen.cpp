@@ -1,11 +1,14 @@
 #include "screens/editor_screen.h"
 
+#include "widgets/canvas_menus/canvas_menu_actions.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
 #include "state/zarn_map_controller.h"
 #include "utils/keyboard_shortcuts.h"
 #include "utils/node_layout.h"
 #include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/canvas_menus/canvas_menu_actions.h"
 #include "widgets/documents/reference_documents_panel.h"
 #include "widgets/editor/editor_icons.h"
 #include "widgets/editor/editor_toolbar.h"
@@ -34,6 +37,9 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     m_documents = new ReferenceDocumentsPanel;
     m_body = new EditorBody(m_canvas, m_documents, m_outline);
     m_canvas->setCallbacks(canvasCallbacks());
+    // Pictures are picked through the window's dialogs; what goes wrong shows at the bottom.
+    m_canvas->menus()->setFileDialogs(&m_context.fileDialogs());
+    m_canvas->menus()->setMessageSink([this](const QString& text) { m_context.showMessage(text); });
     m_canvas->setInlineEditorFactory([this](QWidget* parent) -> CanvasInlineEditor* {
         auto* editor = new InlineNodeEditor(parent);
         editor->setLook(NodeLayout::layoutTextStyle(), m_context.scheme());
