@@ -1,7 +1,5 @@
 #include "screens/editor_screen.h"
 
-#include "widgets/canvas_menus/canvas_menu_actions.h"
-
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
 #include "state/zarn_map_controller.h"
