@@ -17,6 +17,8 @@ public:
     void paint(QPainter& painter, const QRectF& exposed, const QColor& color, double scale);
     // The routed edges, for hit tests and labels.
     const QList<PaintedEdge>& edges() { return m_painter.edges(); }
+    // The edge a routed edge was drawn for.
+    const ZarnEdge& edgeOf(const PaintedEdge& painted) const { return m_painter.input().edges.at(painted.edgeIndex); }
 
     // The alignment grid over a scene box of `size`, fixed to the scene through its origin.
     static void paintGrid(QPainter& painter, const QSizeF& size, const QRectF& exposed, QPointF sceneOrigin,

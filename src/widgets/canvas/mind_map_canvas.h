@@ -62,6 +62,7 @@ public:
     // The node's body as drawn, in viewport coordinates (empty for an unknown id).
     QRectF nodeRectInViewport(const QString& id) const;
     const CanvasScene& scene() const { return m_scene; }
+    CanvasScene& scene() { return m_scene; }
     void resetView();
     void centerNodeInViewport(const QString& id);
     double safeCurrentScale() const { return CanvasGeometry::safeScale(viewMatrix()); }

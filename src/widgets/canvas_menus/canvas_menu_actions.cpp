@@ -391,8 +391,9 @@ void CanvasMenuActions::placeLabelHandles() {
         return;
     const double scale = m_canvas->safeCurrentScale();
     const QPointF origin = m_canvas->sceneOrigin();
-    for (const CanvasEdgeLayer::Edge& edge : m_canvas->scene().edges().edges()) {
-        EdgeLabelHandle* handle = m_handles.value(edge.id);
+    CanvasEdgeLayer& layer = m_canvas->scene().edges();
+    for (const PaintedEdge& edge : layer.edges()) {
+        EdgeLabelHandle* handle = m_handles.value(layer.edgeOf(edge).id());
         if (!handle)
             continue;
         // Routes are in scene-view coordinates; the handle sits 16 up and left of the midpoint.
