@@ -79,17 +79,27 @@ void drawFrame(MindMapCanvas& canvas, QImage& frame) {
     canvas.render(&frame);
 }
 
-// Median frame time of panning across the top-left corner of the map at 100%.
-double panFrameMs(MindMapCanvas& canvas, QImage& frame) {
-    const QPointF origin = canvas.sceneOrigin();
-    std::vector<double> times;
-    for (int step = 0; step < 60; ++step) {
-        const QPointF sceneZero(40 - (step % 30) * 13.0, 40 - (step % 30) * 7.0);
-        canvas.viewTransform()->setMatrix({1, sceneZero + origin});
-        times.push_back(elapsedMs([&] { drawFrame(canvas, frame); }));
+// Frame times of panning across the top-left corner of two maps at 100%, interleaved step by step so
+// that the load of the shared machine falls on both alike; the fastest of `reps` runs of each step,
+// then the median over the steps.
+std::pair<double, double> panFrameMs(MindMapCanvas& a, MindMapCanvas& b, QImage& frame, int reps) {
+    std::vector<double> timesA, timesB;
+    for (int step = 0; step < 30; ++step) {
+        const QPointF sceneZero(40 - step * 13.0, 40 - step * 7.0);
+        double bestA = 1e300, bestB = 1e300;
+        for (int rep = 0; rep < reps; ++rep) {
+            for (MindMapCanvas* canvas : {&a, &b}) {
+                canvas->viewTransform()->setMatrix({1, sceneZero + canvas->sceneOrigin()});
+                const double ms = elapsedMs([&] { drawFrame(*canvas, frame); });
+                (canvas == &a ? bestA : bestB) = std::min(canvas == &a ? bestA : bestB, ms);
+            }
+        }
+        timesA.push_back(bestA);
+        timesB.push_back(bestB);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(timesA.begin(), timesA.end());
+    std::sort(timesB.begin(), timesB.end());
+    return {timesA[timesA.size() / 2], timesB[timesB.size() / 2]};
 }
 
 long residentKb() {
@@ -133,11 +143,7 @@ int main(int argc, char** argv) {
     smallCanvas.resize(1920, 1080);
     smallCanvas.setInputs(inputsFor(small, QStringLiteral("n3")));
     drawFrame(smallCanvas, frame);
-    double largePan = 1e300, smallPan = 1e300;
-    for (int rep = 0; rep < 3; ++rep) {
-        largePan = std::min(largePan, panFrameMs(largeCanvas, frame));
-        smallPan = std::min(smallPan, panFrameMs(smallCanvas, frame));
-    }
+    const auto [largePan, smallPan] = panFrameMs(largeCanvas, smallCanvas, frame, 5);
     std::printf("pan frame: 5,000 nodes %.2f ms, 500 nodes %.2f ms\n", largePan, smallPan);
     check("pan frame 5,000 nodes / 500 nodes", largePan / smallPan, 1.5);
     check("pan frame 5,000 nodes (ms)", largePan, 16);

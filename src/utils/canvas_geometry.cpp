@@ -270,14 +270,6 @@ bool CanvasGeometry::addChildButtonShouldBeOnLeft(const NodeIndex& index, const 
     return parent && cx < centreX(*parent);
 }
 
-int CanvasGeometry::maxLinesForHeight(bool stage, double height, std::optional<double> fontSize) {
-    const double f = fontSize.value_or(stage ? 18 : 16);
-    const double lines = std::floor((height - 26) / (f * 1.18));
-    if (!std::isfinite(lines))
-        return lines > 0 ? 12 : 1;
-    return int(std::clamp(lines, 1.0, 12.0));
-}
-
 QSizeF CanvasGeometry::resizedSize(QSizeF current, QPointF delta, double scale) {
     const double s = scale == 0 || !std::isfinite(scale) ? 1.0 : scale;
     return {std::clamp(current.width() + delta.x() / s, minResizeWidth, maxResizeWidth),

@@ -123,8 +123,6 @@ public:
     static bool addChildButtonShouldBeOnLeft(const ZarnMap& map, const ZarnNode& node, const Sizes& sizes) {
         return addChildButtonShouldBeOnLeft(indexNodes(map), map.rootNodeId(), node, sizes);
     }
-    // Lines of node text that fit in an explicit height.
-    static int maxLinesForHeight(bool stage, double height, std::optional<double> fontSize = std::nullopt);
     // New size for a resize by `delta` screen units at `scale`, within the resize limits.
     static QSizeF resizedSize(QSizeF current, QPointF delta, double scale);
 };

@@ -169,14 +169,6 @@ private Q_SLOTS:
         QCOMPARE(G::addChildButtonShouldBeOnLeft(map, *map.findNode(node), {}), onLeft);
     }
 
-    void lineLimits() {
-        QCOMPARE(G::maxLinesForHeight(false, 100), 3);
-        QCOMPARE(G::maxLinesForHeight(false, 30), 1);
-        QCOMPARE(G::maxLinesForHeight(false, 5000), 12);
-        QCOMPARE(G::maxLinesForHeight(true, 100), 3);
-        QCOMPARE(G::maxLinesForHeight(false, std::numeric_limits<double>::quiet_NaN()), 1);
-    }
-
     void resizing_data() {
         QTest::addColumn<QSizeF>("current");
         QTest::addColumn<QPointF>("delta");

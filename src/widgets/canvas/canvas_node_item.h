@@ -4,18 +4,14 @@
 #include "utils/node_text_style.h"
 #include "widgets/theme/color_scheme.h"
 
-#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
-#include <QTextLayout>
-#include <memory>
-#include <optional>
 
 class QPainter;
 
-// One visible node on the canvas: where its body is drawn, its state flags and its cached text
-// layout. Paints itself; the canvas decides everything else.
+// One visible node on the canvas: where its body is drawn and its state flags. Paints its box through
+// the shared node painter (which caches text layouts and pictures) plus its interactive handles.
 class CanvasNodeItem {
 public:
     struct Flags {
@@ -61,33 +57,23 @@ public:
 
     const Flags& flags() const { return m_flags; }
     void setFlags(const Flags& flags) { m_flags = flags; }
-    // New data for the same id; the text layout is rebuilt only when text, styles or size changed.
-    void update(const ZarnNode& node, QSizeF size, QPointF target);
+    void update(const ZarnNode& node, QSizeF size, QPointF target) {
+        m_node = node;
+        m_size = size;
+        m_target = target;
+    }
     void setPosition(QPointF position) { m_position = position; }
     void setTarget(QPointF target) { m_target = target; }
 
     // `detail` false draws only the box (far zoomed out).
     void paint(QPainter& painter, const ColorScheme& scheme, const NodeTextStyle& style, bool detail) const;
 
-    // Fill of a colour index in the palette of the theme's brightness.
-    static QColor paletteColor(int colorIndex, bool dark);
-
 private:
-    void ensureTextLayout(const NodeTextStyle& style) const;
-    void paintText(QPainter& painter, const QRectF& area, const NodeTextStyle& style) const;
-    void paintImage(QPainter& painter, const QRectF& area, const ColorScheme& scheme,
-                    const NodeTextStyle& style) const;
+    void paintHandles(QPainter& painter, const ColorScheme& scheme) const;
 
     ZarnNode m_node;
     QSizeF m_size;
     QPointF m_target;
     QPointF m_position;
     Flags m_flags;
-    // Built lazily at paint time for the width it was laid out for.
-    mutable std::unique_ptr<QTextLayout> m_layout;
-    mutable double m_layoutWidth = -1;
-    mutable NodeTextStyle m_layoutStyle;
-    mutable int m_layoutMaxLines = 0;
-    mutable double m_layoutHeight = 0;
-    mutable std::optional<QImage> m_image; // decoded picture; a null image when it does not decode
 };

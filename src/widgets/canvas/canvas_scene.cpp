@@ -7,6 +7,14 @@
 
 namespace {
 
+// sizeFor reads only these fields: a node moved by the arrangement keeps its measured size.
+bool sameMeasure(const ZarnNode& a, const ZarnNode& b) {
+    if (a.isSameAs(b))
+        return true;
+    return a.width() == b.width() && a.height() == b.height() && a.hasImage() == b.hasImage() &&
+           (!a.hasImage() || a.text() == b.text());
+}
+
 bool sameEdges(const QList<ZarnEdge>& a, const QList<ZarnEdge>& b) {
     return a.constData() == b.constData() || a == b;
 }
@@ -43,7 +51,8 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
         const QString& text = draft && draft->nodeId == node.id() ? draft->text : node.text();
         const auto previous = m_measured.constFind(node.id());
         QSizeF size;
-        if (previous != m_measured.constEnd() && previous->node.isSameAs(node) && previous->text == text) {
+        if (previous != m_measured.constEnd() && previous->text == text &&
+            sameMeasure(previous->node, node)) {
             size = previous->size;
         } else {
             size = stageScaled ? NodeLayout::enlargedSizeFor(node, text, direction, 1, style)
@@ -54,7 +63,7 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
         if (stageScaled) {
             const auto base = m_baseSizes.constFind(node.id());
             baseSizes.insert(node.id(), base != m_baseSizes.constEnd() && previous != m_measured.constEnd() &&
-                                                previous->node.isSameAs(node)
+                                                previous->text == text && sameMeasure(previous->node, node)
                                             ? *base
                                             : NodeLayout::sizeFor(node, text, direction, 1, NodeTextStyle()));
         }
@@ -117,9 +126,10 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
     if (result.geometryChanged || edgesChanged || styleChanged || !m_routed) {
         m_edgeList = inputs.visibleEdges;
         m_rightAngle = inputs.rightAngleEdges;
-        EdgeRoutingInput routing{m_nodes,  m_edgeList,   m_sizes, m_displayPositions,
-                                 origin(), m_rightAngle, true};
-        m_edges.rebuild(routing, inputs.stageMode, inputs.stageFontScale);
+        EdgePaintInput edges{
+            m_nodes,      m_edgeList, m_sizes, m_displayPositions, inputs.stageMode, inputs.stageFontScale,
+            m_rightAngle, origin(),   {}};
+        m_edges.setInput(std::move(edges), inputs.stageMode, inputs.stageFontScale);
         m_routed = true;
         result.geometryChanged = true;
     }

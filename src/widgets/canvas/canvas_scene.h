@@ -47,7 +47,7 @@ public:
         const auto it = m_items.find(id);
         return it == m_items.end() ? nullptr : it->second.get();
     }
-    const CanvasEdgeLayer& edges() const { return m_edges; }
+    CanvasEdgeLayer& edges() { return m_edges; }
     // Content bounds (scene-view coordinates).
     QRectF contentBounds(bool padded) const;
     const QList<ZarnNode>& nodes() const { return m_nodes; }

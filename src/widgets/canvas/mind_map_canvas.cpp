@@ -32,7 +32,9 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    // Touch pinches arrive as gestures; single touches still come through as mouse events.
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
     m_editorFactory = [](QWidget* parent) { return new CanvasPlainTextEditor(parent); };
     useTransform(m_localTransform);
 
@@ -382,7 +384,7 @@ void MindMapCanvas::paintEvent(QPaintEvent* event) {
     if (m_inputs.showCanvasGrid && !m_inputs.stageMode) {
         const QColor grid =
             m_scheme.outlineVariant.isValid() ? m_scheme.outlineVariant : m_scheme.onBackground;
-        CanvasEdgeLayer::paintGrid(painter, exposed.intersected(box), m_scene.origin(), grid);
+        CanvasEdgeLayer::paintGrid(painter, box.size(), exposed.intersected(box), m_scene.origin(), grid);
     }
     m_scene.edges().paint(painter, exposed, edgeColor(), view.scale);
 

@@ -6,6 +6,7 @@
 #include "widgets/canvas/canvas_view_transform.h"
 
 #include <QApplication>
+#include <QGestureEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -127,6 +128,21 @@ bool MindMapCanvas::event(QEvent* event) {
             return true;
         default:
             break;
+        }
+        break;
+    }
+    case QEvent::Gesture: {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            const QPointF at = mapFromGlobal(pinch->centerPoint());
+            if (pinch->state() == Qt::GestureStarted)
+                m_input.zoom({CanvasZoomInput::Phase::begin, at, 1});
+            else if (pinch->state() == Qt::GestureUpdated)
+                m_input.zoom({CanvasZoomInput::Phase::update, at, pinch->scaleFactor()});
+            else
+                m_input.zoom({CanvasZoomInput::Phase::end, at, 1});
+            gestures->accept(pinch);
+            return true;
         }
         break;
     }
