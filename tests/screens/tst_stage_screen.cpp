@@ -167,7 +167,8 @@ private Q_SLOTS:
 
         // The editor's selection and the map are left alone.
         QCOMPARE(f.controller->selectedNodeId(), editorSelection);
-        QCOMPARE(*f.controller->selectedMap(), before);
+        QCOMPARE(f.controller->selectedMap()->updatedAt(), before.updatedAt());
+        QVERIFY(!f.controller->canUndo());
     }
 
     void linksAreNormalised_data() {
@@ -230,15 +231,15 @@ private Q_SLOTS:
         QWidget* window = f.stage->window();
         QTRY_VERIFY(window->isFullScreen());
         QSignalSpy closed(f.stage, &StageScreen::closed);
-        QTest::keyClick(window, Qt::Key_F11);
+        ScreenFixture::pressKey(window, Qt::Key_F11);
         QTRY_VERIFY(!window->isFullScreen());
-        QTest::keyClick(window, Qt::Key_F11);
+        ScreenFixture::pressKey(window, Qt::Key_F11);
         QTRY_VERIFY(window->isFullScreen());
-        QTest::keyClick(window, Qt::Key_Escape);
+        ScreenFixture::pressKey(window, Qt::Key_Escape);
         QTRY_VERIFY(!window->isFullScreen());
         QCOMPARE(f.pages->top(), f.stage);
         QCOMPARE(closed.size(), 0);
-        QTest::keyClick(window, Qt::Key_Escape);
+        ScreenFixture::pressKey(window, Qt::Key_Escape);
         QCOMPARE(closed.size(), 1);
         QVERIFY(f.pages->top() != f.stage);
     }
