@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -109,7 +108,7 @@ StageNodePanel::StageNodePanel(QWidget* parent) : QWidget(parent) {
 
 void StageNodePanel::setLook(const AppLocalizations& l10n, const ColorScheme& scheme) {
     m_fill = scheme.surfaceContainerHighest;
-    m_fill.setAlphaF(0.96f);
+    // Opaque: the nodes behind must not show through the text.
     m_border = scheme.outline;
     m_border.setAlphaF(0.70f);
     m_textColor = scheme.onSurface;
@@ -134,7 +133,12 @@ void StageNodePanel::setLook(const AppLocalizations& l10n, const ColorScheme& sc
                                           "QToolButton:hover { background: %1; }")
                                .arg(ColorScheme::blend(m_fill, scheme.onSurface, 0.10).name()));
     m_notesArea->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(scheme.outline.name()));
     m_text->setAccessibleName(l10n.stageNodeText());
     m_notes->setAccessibleName(l10n.stageNodeNotes());
     m_notesArea->setAccessibleName(l10n.stageNodeNotes());
@@ -179,9 +183,9 @@ int StageNodePanel::contentHeightForWidth(int width) const {
     if (!m_link.isEmpty())
         height += 14 + m_openLink->sizeHint().height();
     if (showsNotes())
-        height += 18 + 1 + 16 +
-                  m_notes->heightForWidth(inner - m_notesArea->verticalScrollBar()->sizeHint().width());
-    return height;
+        height += 18 + 1 + 16 + m_notes->heightForWidth(inner - 12);
+    // Rich text reports its height without the last line's leading.
+    return height + 16;
 }
 
 QRect StageNodePanel::placement(QSize area, const std::function<int(int)>& contentHeightForWidth) {
