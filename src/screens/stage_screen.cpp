@@ -1,0 +1,302 @@
+#include "screens/stage_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "state/zarn_map_controller.h"
+#include "widgets/app_window_title.h"
+#include "widgets/canvas/canvas_view_transform.h"
+#include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/empty_state.h"
+#include "widgets/page_stack.h"
+#include "widgets/stage/stage_icons.h"
+#include "widgets/stage/stage_link.h"
+#include "widgets/stage/stage_node_panel.h"
+#include "widgets/stage/stage_timer.h"
+#include "widgets/stage/stage_toolbar.h"
+#include "widgets/ui_context.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+constexpr int kToolbarEdge = 12;
+const QColor kForcedBackground(0x0F, 0x14, 0x18);
+} // namespace
+
+StageScreen::StageScreen(UiContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context),
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+    setFocusPolicy(Qt::StrongFocus);
+    m_view = new CanvasViewTransform(this);
+    m_timer = new StageTimer(this);
+
+    m_stage = new QWidget;
+    m_stage->setAutoFillBackground(true);
+    m_canvas = new MindMapCanvas(m_stage);
+    m_toolbar = new StageToolbar(m_stage);
+    m_panel = new StageNodePanel(m_stage);
+    m_panel->hide();
+    m_stage->installEventFilter(this);
+
+    m_notFound = new EmptyState;
+    m_notFound->setAutoFillBackground(true);
+
+    m_pages = new QStackedWidget;
+    m_pages->addWidget(m_stage);
+    m_pages->addWidget(m_notFound);
+    m_titled = new AppWindowTitle(QString(), m_pages, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_titled);
+    // Keys the controls do not use (Escape, F11) come to the screen.
+    m_titled->setFocusProxy(nullptr);
+
+    CanvasCallbacks callbacks;
+    callbacks.onNodeSelected = [this](const QString& id) { handleNodeSelected(id); };
+    callbacks.onCanvasTap = [this] { clearSelection(); };
+    m_canvas->setCallbacks(std::move(callbacks));
+
+    connect(m_toolbar, &StageToolbar::exitRequested, this, &StageScreen::exitStage);
+    connect(m_toolbar, &StageToolbar::toggleTimerRequested, m_timer, &StageTimer::toggle);
+    connect(m_toolbar, &StageToolbar::resetTimerRequested, m_timer, &StageTimer::reset);
+    connect(m_toolbar, &StageToolbar::fontScaleChanged, this, &StageScreen::setFontScale);
+    connect(m_toolbar, &StageToolbar::resetViewRequested, this, &StageScreen::resetView);
+    connect(m_timer, &StageTimer::changed, this,
+            [this] { m_toolbar->setTimer(m_timer->text(), m_timer->isRunning()); });
+    connect(m_panel, &StageNodePanel::closeRequested, this, &StageScreen::clearSelection);
+    connect(m_panel, &StageNodePanel::openLinkRequested, this, &StageScreen::openNodeLink);
+
+    connect(&m_context.controller(), &ZarnMapController::changed, this, &StageScreen::refresh);
+    connect(&m_context, &UiContext::languageChanged, this, &StageScreen::applyLook);
+    connect(&m_context, &UiContext::schemeChanged, this, &StageScreen::applyLook);
+    applyLook();
+}
+
+StageScreen::~StageScreen() {
+    // The canvas goes before the view it was handed.
+    delete m_titled;
+}
+
+bool StageScreen::isShowingMap() const {
+    return m_pages->currentWidget() == m_stage;
+}
+
+QString StageScreen::windowTitleText() const {
+    return m_titled->title();
+}
+
+void StageScreen::applyLook() {
+    const bool followsApp = m_context.controller().useSystemThemeInStage();
+    m_followsAppTheme = followsApp;
+    m_scheme = followsApp ? m_context.scheme() : ColorScheme::fromSeed(ColorScheme::stageSeed(), true);
+    const AppLocalizations& l10n = m_context.l10n();
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, followsApp ? m_scheme.surfaceContainerLowest : kForcedBackground);
+    palette.setColor(QPalette::WindowText, m_scheme.onSurface);
+    palette.setColor(QPalette::Base, m_scheme.surface);
+    palette.setColor(QPalette::Text, m_scheme.onSurface);
+    palette.setColor(QPalette::Button, m_scheme.surfaceContainer);
+    palette.setColor(QPalette::ButtonText, m_scheme.onSurface);
+    palette.setColor(QPalette::Highlight, m_scheme.primary);
+    palette.setColor(QPalette::HighlightedText, m_scheme.onPrimary);
+    setPalette(palette);
+    m_stage->setPalette(palette);
+    m_notFound->setPalette(palette);
+
+    m_canvas->setColorScheme(m_scheme);
+    m_canvas->setLocalizations(&l10n);
+    m_toolbar->setLook(l10n, m_scheme);
+    m_panel->setLook(l10n, m_scheme);
+    m_notFound->setScheme(m_scheme);
+    m_notFound->setContent(stageIcon(StageIcon::error, m_scheme.primary), l10n.editorMapNotFound(),
+                           l10n.stageMapNotFoundHint());
+    m_toolbar->setTimer(m_timer->text(), m_timer->isRunning());
+    refresh();
+}
+
+void StageScreen::refresh() {
+    ZarnMapController& controller = m_context.controller();
+    if (m_followsAppTheme != controller.useSystemThemeInStage()) {
+        applyLook();
+        return;
+    }
+    const AppLocalizations& l10n = m_context.l10n();
+    const std::optional<ZarnMap> map = controller.selectedMap();
+    if (!map) {
+        m_titled->setTitle(l10n.stageNotFoundWindowTitle());
+        m_pages->setCurrentWidget(m_notFound);
+        m_panel->hide();
+        return;
+    }
+    m_titled->setTitle(l10n.stageWindowTitle(map->title()));
+    m_pages->setCurrentWidget(m_stage);
+    updateCanvas();
+    updatePanel();
+}
+
+void StageScreen::updateCanvas() {
+    const ZarnMapController& controller = m_context.controller();
+    const std::optional<ZarnMap> map = controller.selectedMap();
+    if (!map)
+        return;
+    CanvasInputs inputs;
+    inputs.map = *map;
+    inputs.visibleNodes = ZarnMapController::visibleNodes(*map);
+    inputs.visibleEdges = ZarnMapController::visibleEdges(*map);
+    inputs.selectedNodeId = m_selectedNodeId;
+    inputs.readOnly = true;
+    inputs.stageMode = true;
+    inputs.stageFontScale = m_fontScale;
+    inputs.rightAngleEdges = controller.rightAngleEdges();
+    inputs.showCanvasGrid = false;
+    inputs.useSystemThemeInStage = controller.useSystemThemeInStage();
+    inputs.resetViewSignal = m_resetViewCount;
+    inputs.transformationController = m_view;
+    m_canvas->setInputs(inputs);
+}
+
+std::optional<ZarnNode> StageScreen::selectedNode() const {
+    if (!m_selectedNodeId)
+        return std::nullopt;
+    const std::optional<ZarnMap> map = m_context.controller().selectedMap();
+    if (!map)
+        return std::nullopt;
+    return map->nodeById(*m_selectedNodeId);
+}
+
+void StageScreen::updatePanel() {
+    const std::optional<ZarnNode> node = selectedNode();
+    if (!node || !isShowingMap()) {
+        m_panel->hide();
+        return;
+    }
+    m_panel->setNode(*node, m_fontScale);
+    m_panel->placeIn(m_stage->size());
+    m_panel->show();
+    m_panel->raise();
+}
+
+void StageScreen::handleNodeSelected(const QString& nodeId) {
+    m_selectedNodeId = nodeId;
+    const std::optional<ZarnNode> node = selectedNode();
+    if (!node) {
+        m_selectedNodeId.reset();
+        return;
+    }
+    updateCanvas();
+    updatePanel();
+    const QString link = node->link().value_or(QString()).trimmed();
+    if (m_context.controller().autoOpenNodeLinks() && !link.isEmpty())
+        openNodeLink(link);
+}
+
+void StageScreen::clearSelection() {
+    if (!m_selectedNodeId)
+        return;
+    m_selectedNodeId.reset();
+    updateCanvas();
+    updatePanel();
+}
+
+void StageScreen::openNodeLink(const QString& text) {
+    bool opened = false;
+    if (const std::optional<QUrl> url = normalizeStageLink(text)) {
+        try {
+            opened = m_openUrl && m_openUrl(*url);
+        } catch (...) {
+            opened = false;
+        }
+    }
+    if (!opened && isVisible() && !m_closed)
+        m_context.showMessage(m_context.l10n().stageLinkOpenFailed());
+}
+
+void StageScreen::setFontScale(double scale) {
+    scale = std::clamp(scale, StageToolbar::kMinScale, StageToolbar::kMaxScale);
+    if (scale == m_fontScale)
+        return;
+    m_fontScale = scale;
+    m_toolbar->setFontScale(scale);
+    updateCanvas();
+    updatePanel();
+}
+
+void StageScreen::resetView() {
+    ++m_resetViewCount;
+    updateCanvas();
+}
+
+void StageScreen::setFullScreen(bool on) {
+    QWidget* top = window();
+    const Qt::WindowStates state = top->windowState();
+    if (on == state.testFlag(Qt::WindowFullScreen))
+        return;
+    top->setWindowState(on ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
+}
+
+void StageScreen::toggleFullScreen() {
+    const bool on = !window()->isFullScreen();
+    setFullScreen(on);
+    // Leaving full screen by hand means closing the stage must not bring it back.
+    if (!on)
+        m_enteredFullScreen = false;
+}
+
+void StageScreen::exitStage() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_timer->reset();
+    if (m_enteredFullScreen)
+        setFullScreen(false);
+    m_enteredFullScreen = false;
+    if (PageStack* pages = m_context.pages(); pages && pages->top() == this)
+        pages->pop();
+    Q_EMIT closed();
+}
+
+void StageScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_openedOnce) {
+        m_openedOnce = true;
+        if (m_fullScreenOnOpen && !window()->isFullScreen()) {
+            setFullScreen(true);
+            m_enteredFullScreen = window()->isFullScreen();
+        }
+    }
+    setFocus();
+}
+
+void StageScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+        toggleFullScreen();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        // Full screen goes first; a second Escape leaves the stage.
+        if (window()->isFullScreen()) {
+            setFullScreen(false);
+            m_enteredFullScreen = false;
+        } else {
+            exitStage();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool StageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_stage && event->type() == QEvent::Resize) {
+        const QSize size = m_stage->size();
+        m_canvas->setGeometry(m_stage->rect());
+        const int height = m_toolbar->sizeHint().height();
+        m_toolbar->setGeometry(kToolbarEdge, kToolbarEdge, std::max(0, size.width() - 2 * kToolbarEdge),
+                               height);
+        if (m_panel->isVisible())
+            m_panel->placeIn(size);
+    }
+    return QWidget::eventFilter(watched, event);
+}

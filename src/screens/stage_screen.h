@@ -1,0 +1,100 @@
+#pragma once
+
+#include "widgets/theme/color_scheme.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppWindowTitle;
+class CanvasViewTransform;
+class EmptyState;
+class MindMapCanvas;
+class QStackedWidget;
+class StageNodePanel;
+class StageTimer;
+class StageToolbar;
+class UiContext;
+class ZarnNode;
+
+// Presents the controller's selected map: the read-only canvas over the whole window, the toolbar
+// with the timer and the text size, and the panel of the node the presenter clicked. Its selection,
+// view, timer and text size are its own and end with it; it never changes the map.
+class StageScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // Hands an address to the desktop; false when it could not.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    explicit StageScreen(UiContext& context, QWidget* parent = nullptr);
+    ~StageScreen() override;
+
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // Whether showing the stage makes its window full screen (on by default).
+    void setFullScreenOnOpen(bool on) { m_fullScreenOnOpen = on; }
+
+    StageToolbar* toolbar() const { return m_toolbar; }
+    StageNodePanel* nodePanel() const { return m_panel; }
+    StageTimer* timer() const { return m_timer; }
+    MindMapCanvas* canvas() const { return m_canvas; }
+    EmptyState* notFound() const { return m_notFound; }
+    CanvasViewTransform* viewTransform() const { return m_view; }
+    const std::optional<QString>& selectedNodeId() const { return m_selectedNodeId; }
+    double fontScale() const { return m_fontScale; }
+    int resetViewCount() const { return m_resetViewCount; }
+    bool isShowingMap() const;
+    QString windowTitleText() const;
+    const ColorScheme& colorScheme() const { return m_scheme; }
+
+    void handleNodeSelected(const QString& nodeId);
+    void openNodeLink(const QString& text);
+    void setFontScale(double scale);
+    void resetView();
+    void toggleFullScreen();
+    // Leaves the stage: the timer stops and the page goes off the stack.
+    void exitStage();
+
+Q_SIGNALS:
+    // The stage has been left (and has already taken itself off the page stack).
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void applyLook();
+    void updateCanvas();
+    void updatePanel();
+    void clearSelection();
+    void setFullScreen(bool on);
+    std::optional<ZarnNode> selectedNode() const;
+
+    UiContext& m_context;
+    UrlOpener m_openUrl;
+    ColorScheme m_scheme;
+    std::optional<bool> m_followsAppTheme;
+
+    AppWindowTitle* m_titled = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_stage = nullptr;
+    EmptyState* m_notFound = nullptr;
+    MindMapCanvas* m_canvas = nullptr;
+    StageToolbar* m_toolbar = nullptr;
+    StageNodePanel* m_panel = nullptr;
+    StageTimer* m_timer = nullptr;
+    CanvasViewTransform* m_view = nullptr;
+
+    std::optional<QString> m_selectedNodeId;
+    double m_fontScale = 1;
+    int m_resetViewCount = 0;
+    bool m_fullScreenOnOpen = true;
+    bool m_openedOnce = false;
+    bool m_enteredFullScreen = false;
+    bool m_closed = false;
+};
