@@ -2,6 +2,7 @@
 
 #include "screens/editor_screen.h"
 #include "screens/home_screen.h"
+#include "screens/stage_screen.h"
 #include "widgets/page_stack.h"
 #include "widgets/ui_context.h"
 
@@ -15,6 +16,11 @@ void pushEditor(UiContext& context, bool editSelectedNode) {
     // The window's title follows the top page's.
     editor->setWindowTitle(editor->windowTitleText());
     QObject::connect(editor, &EditorScreen::windowTitleChanged, editor, &QWidget::setWindowTitle);
+    // The stage closes itself back to the editor.
+    QObject::connect(editor, &EditorScreen::stageRequested, editor, [&context] {
+        if (PageStack* stagePages = context.pages())
+            stagePages->push(new StageScreen(context));
+    });
     pages->push(editor);
 }
 
