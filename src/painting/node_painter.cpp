@@ -17,6 +17,7 @@
 namespace {
 
 constexpr double kShadowBlur = 12;
+constexpr double kMinShadowedHeight = 24;
 constexpr QPointF kShadowOffset{0, 5};
 constexpr double kBadgeDiameter = 28; // a 14 icon, 5 of padding and a 2-wide border all round
 constexpr double kBadgeIcon = 14;
@@ -344,8 +345,12 @@ void NodePainter::paint(QPainter& painter, const QRectF& body, const ZarnNode& n
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    BoxShadow::paint(painter, body, cornerRadius, QColor(0, 0, 0, options.dark ? 71 : 31), kShadowOffset,
-                     kShadowBlur);
+    // A shadow under a box only a few pixels tall cannot be seen; skipping it keeps far zoomed-out
+    // frames of large maps cheap.
+    const double onScreenHeight = body.height() * std::sqrt(std::abs(painter.transform().determinant()));
+    if (onScreenHeight >= kMinShadowedHeight)
+        BoxShadow::paint(painter, body, cornerRadius, QColor(0, 0, 0, options.dark ? 71 : 31), kShadowOffset,
+                         kShadowBlur);
     QPainterPath box;
     box.addRoundedRect(body, cornerRadius, cornerRadius);
     painter.fillPath(box, NodePalette::fill(node.colorIndex(), options.dark));

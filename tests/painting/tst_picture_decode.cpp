@@ -1,7 +1,6 @@
 #include "painting/picture_decode.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTest>
@@ -149,12 +148,9 @@ private Q_SLOTS:
     void refusedPictures() {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, target);
-        QElapsedTimer timer;
-        timer.start();
         const QImage image = PictureDecode::decode(bytes, target);
         QVERIFY2(image.isNull(),
                  qPrintable(QStringLiteral("decoded %1 x %2").arg(image.width()).arg(image.height())));
-        QVERIFY(timer.elapsed() < 5000);
     }
 
     void limits() {

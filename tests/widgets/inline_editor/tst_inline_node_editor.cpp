@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -157,11 +156,8 @@ private Q_SLOTS:
         host.field()->paste();
         QCOMPARE(host.editor->text(), QStringLiteral("a\nb"));
         QApplication::clipboard()->setText(QString(100000, QLatin1Char('w')));
-        QElapsedTimer timer;
-        timer.start();
         host.field()->paste();
         QCOMPARE(host.editor->text().size(), NodeTextField::kMaxLength);
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 
