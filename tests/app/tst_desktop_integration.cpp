@@ -117,7 +117,7 @@ void TstDesktopIntegration::mapFilesAreRecognisedAndOpenWithZarnMap_data() {
     QTest::newRow("map file") << "Sample.zarnmap" << archive << "application/x-zarnmap";
     QTest::newRow("json map file") << "Sample.zarnmap.json" << map.toJsonBytes()
                                    << "application/x-zarnmap+json";
-    // Without its extension a map file is still told by its first entry.
+    // Without its extension a map file without documents is still told by its first entry.
     QTest::newRow("renamed map file") << "sample-without-extension" << archive << "application/x-zarnmap";
     const QByteArray otherZip =
         ZipArchive::write({{QStringLiteral("notes.txt"), QByteArray("hello"), ZipMethod::Store}});

@@ -160,8 +160,8 @@ QByteArray ExportImportService::encodeMapFile(const ZarnMap& map) {
     }
     const QByteArray json =
         map.copyWith({.referenceDocuments = documents}).toJsonBytes(/*pretty=*/true, /*includeData=*/false);
-    // First, so that the file type can be told from the archive's first local header.
-    entries.prepend({QLatin1String(kMapEntryName), json, ZipMethod::DeflateText});
+    // After the documents, as other readers of the format expect.
+    entries.append({QLatin1String(kMapEntryName), json, ZipMethod::DeflateText});
     try {
         return ZipArchive::write(entries);
     } catch (const ZipError&) {
