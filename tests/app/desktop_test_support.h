@@ -15,7 +15,10 @@ inline ToolRun runTool(const QString& program, const QStringList& arguments,
                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                        int timeoutMs = 300000) {
     QProcess process;
-    process.setProcessEnvironment(env);
+    // A locale the machine may lack makes perl-based tools warn into the output.
+    QProcessEnvironment toolEnv = env;
+    toolEnv.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(toolEnv);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     ToolRun run;

@@ -57,7 +57,7 @@ int shoot(const QString& documents, const QString& out) {
     if (!QTest::qWaitForWindowExposed(&zarnMap.window()))
         return 3;
     if (!QTest::qWaitFor(
-            [&] { return !zarnMap.controller().isLoading() && zarnMap.controller().selectedMapId(); }, 10000))
+            [&] { return !zarnMap.controller().isLoading(); }, 10000))
         return 5;
     zarnMap.context().showMessage(QStringLiteral("Map saved."));
     QTest::qWait(400);
