@@ -2,8 +2,8 @@
 // report. Inputs that do not start like a ZIP archive are wrapped into one as word/document.xml, so the
 // fuzzer reaches the paragraph rules and not only the archive reader.
 #include "services/formats/docx_outline_import_service.h"
-#include "services/localized_error.h"
 #include "services/formats/zip_archive.h"
+#include "services/localized_error.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Any bytes given to parseOpml either give a map whose nodes hang from existing parents, or a localised
 // error; never a crash, hang or sanitizer report.
-#include "services/localized_error.h"
 #include "services/formats/opml_import_service.h"
+#include "services/localized_error.h"
 
 #include <QGuiApplication>
 #include <cstdint>

@@ -6,8 +6,6 @@
 #include "services/exports/mind_map_print_export_service.h"
 #include "state/zarn_map_controller.h"
 
-
-
 namespace {
 
 int usage(CommandContext& context, const QString& message) {

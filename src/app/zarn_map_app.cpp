@@ -2,10 +2,10 @@
 
 #include "app/app_window.h"
 #include "app/opened_file_service.h"
-#include "screens/home_screen.h"
 #include "app/start_page.h"
 #include "app/toolkit_translations.h"
 #include "l10n/app_localizations.h"
+#include "screens/home_screen.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "services/formats/docx_outline_import_service.h"
 #include "services/formats/export_import_service.h"

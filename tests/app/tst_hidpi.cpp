@@ -56,8 +56,7 @@ int shoot(const QString& documents, const QString& out) {
     zarnMap.show();
     if (!QTest::qWaitForWindowExposed(&zarnMap.window()))
         return 3;
-    if (!QTest::qWaitFor(
-            [&] { return !zarnMap.controller().isLoading(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !zarnMap.controller().isLoading(); }, 10000))
         return 5;
     zarnMap.context().showMessage(QStringLiteral("Map saved."));
     QTest::qWait(400);

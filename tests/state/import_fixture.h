@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controller_fixture.h"
+#include "services/file_dialogs.h"
 #include "services/formats/docx_outline_import_service.h"
 #include "services/formats/export_import_service.h"
-#include "services/file_dialogs.h"
 #include "services/formats/opml_import_service.h"
 
 // A controller with the import and export services, answering dialogs from a script.

@@ -18,7 +18,9 @@ public:
     // The routed edges, for hit tests and labels.
     const QList<PaintedEdge>& edges() { return m_painter.edges(); }
     // The edge a routed edge was drawn for.
-    const ZarnEdge& edgeOf(const PaintedEdge& painted) const { return m_painter.input().edges.at(painted.edgeIndex); }
+    const ZarnEdge& edgeOf(const PaintedEdge& painted) const {
+        return m_painter.input().edges.at(painted.edgeIndex);
+    }
 
     // The alignment grid over a scene box of `size`, fixed to the scene through its origin.
     static void paintGrid(QPainter& painter, const QSizeF& size, const QRectF& exposed, QPointF sceneOrigin,

@@ -1,8 +1,8 @@
 #include "widgets/home/edit_tags_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/flow_layout.h"
+#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/line_icons.h"
 #include "widgets/home/tag_chip.h"
 #include "widgets/theme/color_scheme.h"

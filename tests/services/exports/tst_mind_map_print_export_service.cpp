@@ -1,10 +1,10 @@
 #include "l10n/app_localizations.h"
+#include "painting/sheet_style.h"
 #include "services/exports/export_error.h"
 #include "services/exports/export_layout.h"
-#include "painting/sheet_style.h"
-#include "services/file_dialogs.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "services/exports/png_band_writer.h"
+#include "services/file_dialogs.h"
 #include "support/await_future.h"
 #include "support/map_builder.h"
 
