@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QScreen>
 
 ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
     // The platform's own palette tells a dark desktop when no portal does; read it before ours.
@@ -69,7 +70,11 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
 
     m_window->setWindowTitle(l10n.shellHomeTitle());
     m_window->setWindowIcon(QApplication::windowIcon());
-    m_window->resize(1200, 800);
+    // Never larger than the screen it opens on.
+    QSize size(1200, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    m_window->resize(size);
     connect(m_window.get(), &AppWindow::closing, this, [this] { flush(); });
     connect(m_window.get(), &AppWindow::minimized, this, [this] { flush(); });
     connect(m_window.get(), &AppWindow::systemLocaleChanged, this, [this] {
