@@ -19,6 +19,9 @@
 HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("homeScreen"));
     setAttribute(Qt::WA_StyledBackground);
+    // The full top bar is wider than a narrow window; an explicit minimum lets the window shrink
+    // so that the compact arrangement can take over below its width.
+    setMinimumWidth(320);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
