@@ -1,5 +1,6 @@
 // Canvas drawing and interaction cost, offscreen with software rendering. Every figure is a ratio or
 // a frame budget measured in this one run; exits non-zero when one is exceeded.
+#include "common/canvas_bench_maps.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "utils/edge_layout.h"
@@ -17,47 +18,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace {
 
-constexpr double kColumnStep = 260;
-constexpr double kRowStep = 110;
-
-// Nodes on a grid, each the child of its left neighbour (the first column hangs off the root), with
-// `arrows` reference arrows between nearby nodes.
-ZarnMap gridMap(int count, int columns, int arrows, unsigned seed) {
-    std::mt19937 rng(seed);
-    const QStringList words = {"idea",    "talk", "opening", "argument", "example", "a longer summary",
-                               "question"};
-    QList<ZarnNode> nodes;
-    QList<ZarnEdge> edges;
-    nodes.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        ZarnNodeFields fields{.id = QStringLiteral("n%1").arg(i),
-                              .text = words[rng() % words.size()] + QStringLiteral(" %1").arg(i),
-                              .positionX = column * kColumnStep,
-                              .positionY = row * kRowStep,
-                              .colorIndex = int(rng() % 6)};
-        if (i > 0) {
-            const int parent = column > 0 ? i - 1 : 0;
-            fields.parentId = QStringLiteral("n%1").arg(parent);
-            edges << ZarnEdge(QStringLiteral("e%1").arg(i), *fields.parentId, fields.id);
-        }
-        nodes << ZarnNode(std::move(fields));
-    }
-    for (int k = 0; k < arrows; ++k) {
-        const int from = int(rng() % count);
-        const int to = std::clamp(from + int(rng() % 7) - 3 + columns * (int(rng() % 3) - 1), 0, count - 1);
-        if (to != from)
-            edges << ZarnEdge(QStringLiteral("ref%1").arg(k), QStringLiteral("n%1").arg(from),
-                              QStringLiteral("n%1").arg(to), true);
-    }
-    return ZarnMap({.id = "bench", .title = "Bench", .nodes = nodes, .edges = edges, .rootNodeId = "n0"});
-}
+using canvas_bench::gridMap;
 
 CanvasInputs inputsFor(const ZarnMap& map, std::optional<QString> selected = std::nullopt) {
     CanvasInputs inputs;

@@ -15,6 +15,8 @@ public:
     void setInput(EdgePaintInput input, bool stageMode, double stageFontScale);
     // Draws the edges meeting `exposed` (painting coordinates) in `color` at the view's `scale`.
     void paint(QPainter& painter, const QRectF& exposed, const QColor& color, double scale);
+    // The area (painting coordinates) whose edges changed since the last call.
+    QRectF takeChangedArea() { return m_painter.takeChangedArea(); }
     // The routed edges, for hit tests and labels.
     const QList<PaintedEdge>& edges() { return m_painter.edges(); }
     // The edge a routed edge was drawn for.
