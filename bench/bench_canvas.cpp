@@ -95,31 +95,33 @@ int main(int argc, char** argv) {
     };
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
 
-    // Panning: 5,000 nodes with 200 arrows against 500 nodes at the same density on screen.
-    const ZarnMap large = gridMap(5000, 100, 200, 1);
-    const ZarnMap small = gridMap(500, 25, 20, 2);
-    const long rssBefore = residentKb();
-    MindMapCanvas largeCanvas;
-    largeCanvas.resize(1920, 1080);
-    largeCanvas.setInputs(inputsFor(large, QStringLiteral("n3")));
-    drawFrame(largeCanvas, frame);
-    const double addedMb = (residentKb() - rssBefore) / 1024.0;
-    MindMapCanvas smallCanvas;
-    smallCanvas.resize(1920, 1080);
-    smallCanvas.setInputs(inputsFor(small, QStringLiteral("n3")));
-    drawFrame(smallCanvas, frame);
-    const auto [largePan, smallPan] = panFrameMs(largeCanvas, smallCanvas, frame, 5);
-    std::printf("pan frame: 5,000 nodes %.2f ms, 500 nodes %.2f ms\n", largePan, smallPan);
-    check("pan frame 5,000 nodes / 500 nodes", largePan / smallPan, 1.5);
-    check("pan frame 5,000 nodes (ms)", largePan, 16);
+    if (!qEnvironmentVariableIsSet("ZARNMAP_BENCH_OPEN_ONLY")) {
+        // Panning: 5,000 nodes with 200 arrows against 500 nodes at the same density on screen.
+        const ZarnMap large = gridMap(5000, 100, 200, 1);
+        const ZarnMap small = gridMap(500, 25, 20, 2);
+        const long rssBefore = residentKb();
+        MindMapCanvas largeCanvas;
+        largeCanvas.resize(1920, 1080);
+        largeCanvas.setInputs(inputsFor(large, QStringLiteral("n3")));
+        drawFrame(largeCanvas, frame);
+        const double addedMb = (residentKb() - rssBefore) / 1024.0;
+        MindMapCanvas smallCanvas;
+        smallCanvas.resize(1920, 1080);
+        smallCanvas.setInputs(inputsFor(small, QStringLiteral("n3")));
+        drawFrame(smallCanvas, frame);
+        const auto [largePan, smallPan] = panFrameMs(largeCanvas, smallCanvas, frame, 5);
+        std::printf("pan frame: 5,000 nodes %.2f ms, 500 nodes %.2f ms\n", largePan, smallPan);
+        check("pan frame 5,000 nodes / 500 nodes", largePan / smallPan, 1.5);
+        check("pan frame 5,000 nodes (ms)", largePan, 16);
 
-    // The whole 5,000-node map fitted into the window.
-    largeCanvas.resetView();
-    double fitted = 1e300;
-    for (int rep = 0; rep < 5; ++rep)
-        fitted = std::min(fitted, elapsedMs([&] { drawFrame(largeCanvas, frame); }));
-    check("frame of the whole 5,000-node map zoomed to fit (ms)", fitted, 33);
-    check("memory added by a 5,000-node canvas (MB)", addedMb, 60);
+        // The whole 5,000-node map fitted into the window.
+        largeCanvas.resetView();
+        double fitted = 1e300;
+        for (int rep = 0; rep < 5; ++rep)
+            fitted = std::min(fitted, elapsedMs([&] { drawFrame(largeCanvas, frame); }));
+        check("frame of the whole 5,000-node map zoomed to fit (ms)", fitted, 33);
+        check("memory added by a 5,000-node canvas (MB)", addedMb, 60);
+    }
 
     // Opening a 2,000-node map: first frame against the headless work it needs.
     const ZarnMap opened = gridMap(2000, 50, 80, 3);
@@ -137,17 +139,28 @@ int main(int argc, char** argv) {
                                     std::abort();
                             }));
         NodeLayout::clearCaches();
+        double phases[4] = {0, 0, 0, 0};
         firstFrame = std::min(firstFrame, elapsedMs([&] {
+                                  QElapsedTimer t;
+                                  t.start();
                                   MindMapCanvas canvas;
                                   canvas.resize(1920, 1080);
+                                  phases[0] = t.nsecsElapsed() / 1e6;
                                   canvas.setInputs(inputsFor(opened));
+                                  phases[1] = t.nsecsElapsed() / 1e6;
                                   canvas.resetView();
+                                  phases[2] = t.nsecsElapsed() / 1e6;
                                   drawFrame(canvas, frame);
+                                  phases[3] = t.nsecsElapsed() / 1e6;
                               }));
+        if (qEnvironmentVariableIsSet("ZARNMAP_BENCH_PHASES"))
+            std::printf("phases %.2f %.2f %.2f %.2f\n", phases[0], phases[1], phases[2], phases[3]);
     }
     std::printf("open 2,000 nodes: first frame %.2f ms, headless size+arrange+route %.2f ms\n", firstFrame,
                 headless);
     check("first frame of a 2,000-node map / headless size+arrange+route", firstFrame / headless, 2);
+    if (qEnvironmentVariableIsSet("ZARNMAP_BENCH_OPEN_ONLY"))
+        return ok ? 0 : 1;
 
     // Dragging a node of a 2,000-node map with automatic arrangement through a real controller.
     QTemporaryDir dir;

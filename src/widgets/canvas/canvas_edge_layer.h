@@ -3,6 +3,8 @@
 #include "painting/edge_painter.h"
 
 #include <QColor>
+#include <QLineF>
+#include <QList>
 #include <QRectF>
 
 class QPainter;
@@ -29,6 +31,9 @@ public:
                           const QColor& color);
 
 private:
+    static void appendHairlines(const PaintedEdge& edge, QList<QLineF>& lines);
+
+    QList<QLineF> m_hairlines; // reused from frame to frame
     EdgePainter m_painter{EdgeLook::canvas(false, 1)};
     bool m_stageMode = false;
     double m_stageFontScale = 1;
