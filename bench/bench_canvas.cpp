@@ -1,6 +1,7 @@
 // Canvas drawing and interaction cost, offscreen with software rendering. Every figure is a ratio or
 // a frame budget measured in this one run; exits non-zero when one is exceeded.
 #include "common/canvas_bench_maps.h"
+#include "painting/edge_painter.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "utils/edge_layout.h"
@@ -153,6 +154,21 @@ int main(int argc, char** argv) {
                                   drawFrame(canvas, frame);
                                   phases[3] = t.nsecsElapsed() / 1e6;
                               }));
+        if (qEnvironmentVariableIsSet("ZARNMAP_BENCH_PHASES")) {
+            QHash<QString, QSizeF> sizes;
+            for (const ZarnNode& node : opened.nodes())
+                sizes.insert(node.id(), NodeLayout::sizeFor(node));
+            const double painterMs = elapsedMs([&] {
+                EdgePainter painter(EdgeLook::canvas(false, 1));
+                painter.setInput({opened.nodes(), opened.edges(), sizes, {}, false, 1, false, {}, {}});
+                painter.edges();
+            });
+            const double routeMs = elapsedMs([&] {
+                EdgeRoutingInput routing{opened.nodes(), opened.edges(), sizes, {}, {}, false, true};
+                EdgeLayout::routeEdges(routing);
+            });
+            std::printf("edge painter %.2f ms, routeEdges %.2f ms\n", painterMs, routeMs);
+        }
         if (qEnvironmentVariableIsSet("ZARNMAP_BENCH_PHASES"))
             std::printf("phases %.2f %.2f %.2f %.2f\n", phases[0], phases[1], phases[2], phases[3]);
     }

@@ -198,21 +198,46 @@ PaintedEdge EdgePainter::painted(qsizetype index, const ZarnEdge& edge, const Ed
     PaintedEdge item;
     item.edgeIndex = index;
     item.route = route;
-    item.path = route.toPath();
     QPainterPath head;
     if (edge.isReference())
         head = m_look.sheetArrowHead ? sheetArrowHead(route)
                                      : arrowHead(route, m_look.arrowLength, m_look.arrowHalfWidth);
     item.head = head;
     const double grow = m_look.strokeWidth + 2;
-    QRectF bounds = item.path.controlPointRect().united(head.controlPointRect());
+    // A route with a point the path cannot hold is not drawn (see EdgeConnection::toPath).
+    constexpr double limit = 1e128;
+    bool drawable = true;
+    QRectF routeRect;
+    for (const QPointF& p : {route.start(), route.control1(), route.control2(), route.end()}) {
+        drawable = drawable && std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) < limit &&
+                   std::abs(p.y()) < limit;
+    }
+    if (drawable) {
+        const std::array<QPointF, 4> p{route.start(), route.control1(), route.control2(), route.end()};
+        double left = p[0].x(), right = left, top = p[0].y(), bottom = top;
+        for (const QPointF& q : p) {
+            left = std::min(left, q.x());
+            right = std::max(right, q.x());
+            top = std::min(top, q.y());
+            bottom = std::max(bottom, q.y());
+        }
+        routeRect = QRectF(QPointF(left, top), QPointF(right, bottom));
+    }
+    QRectF bounds = routeRect.united(head.controlPointRect());
     bounds = bounds.adjusted(-grow, -grow, grow, grow);
     if (m_look.labels && edge.isReference() && !edge.label().trimmed().isEmpty())
         bounds = bounds.united(labelBox(route).adjusted(-2, -2, 2, 2));
     item.bounds = bounds;
-    if (!item.path.isEmpty())
-        item.pieces = piecesOf(route, grow);
     return item;
+}
+
+void EdgePainter::prepareStroke(PaintedEdge& item) const {
+    if (item.strokeReady)
+        return;
+    item.strokeReady = true;
+    item.path = item.route.toPath();
+    if (!item.path.isEmpty())
+        item.pieces = piecesOf(item.route, m_look.strokeWidth + 2);
 }
 
 namespace {
@@ -502,9 +527,10 @@ void EdgePainter::paint(QPainter& painter, const QRectF& exposed) {
     painter.setBrush(Qt::NoBrush);
     const bool all = exposed.isEmpty();
     const bool opaque = color.alpha() == 255;
-    for (const PaintedEdge& item : m_painted) {
+    for (PaintedEdge& item : m_painted) {
         if (!all && !item.bounds.intersects(exposed))
             continue;
+        prepareStroke(item);
         const QPainterPath stroke =
             item.pieces.isEmpty() ? item.path : exposedPieces(item.pieces, all ? item.bounds : exposed);
         if (opaque || item.head.isEmpty()) {

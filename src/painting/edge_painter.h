@@ -63,11 +63,13 @@ struct EdgePiece {
 struct PaintedEdge {
     qsizetype edgeIndex = -1; // into EdgePaintInput::edges
     EdgeConnection route;
-    QPainterPath path; // the route's stroke
     QPainterPath head; // the arrowhead's strokes; empty for hierarchy edges
-    QRectF bounds;     // of the path grown by the stroke (and the label box)
-    // Long routes are also cut into fixed pieces, so a small exposed area strokes only the pieces
+    QRectF bounds;     // of the route grown by the stroke (and the label box)
+    // The stroke, made on first painting (most routes of a large map are never on screen): the
+    // route's path, and for long routes fixed pieces, so a small exposed area strokes only the pieces
     // that cross it (the same pieces whatever the area, so painting in parts matches painting whole).
+    bool strokeReady = false;
+    QPainterPath path;
     QList<EdgePiece> pieces;
 };
 
@@ -133,6 +135,7 @@ private:
     // Gives the entry `route`; its drawing is rebuilt (and its old place repainted) only when it moved.
     void setRoute(CachedRoute& entry, const EdgeConnection& route, bool known);
     PaintedEdge painted(qsizetype index, const ZarnEdge& edge, const EdgeConnection& route) const;
+    void prepareStroke(PaintedEdge& item) const;
 
     EdgePaintInput m_input;
     EdgeLook m_look;

@@ -240,7 +240,6 @@ private Q_SLOTS:
                                 .build();
         EdgePainter painter;
         painter.setInput(inputOf(map));
-        QVERIFY(!paintedEdge(painter, "e-r-a")->pieces.isEmpty());
         const QSize size(400, 2800);
         QImage whole(size, QImage::Format_RGB32);
         whole.fill(Qt::white);
@@ -248,6 +247,7 @@ private Q_SLOTS:
             QPainter p(&whole);
             painter.paint(p);
         }
+        QVERIFY(!paintedEdge(painter, "e-r-a")->pieces.isEmpty());
         QImage banded(size, QImage::Format_RGB32);
         banded.fill(Qt::white);
         for (int top = 0; top < size.height(); top += 37) {
