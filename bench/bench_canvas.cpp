@@ -1,5 +1,7 @@
 // Canvas drawing and interaction cost, offscreen with software rendering. Every figure is a ratio or
 // a frame budget measured in this one run; exits non-zero when one is exceeded.
+#include "common/canvas_bench_maps.h"
+#include "painting/edge_painter.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "utils/edge_layout.h"
@@ -17,47 +19,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace {
 
-constexpr double kColumnStep = 260;
-constexpr double kRowStep = 110;
-
-// Nodes on a grid, each the child of its left neighbour (the first column hangs off the root), with
-// `arrows` reference arrows between nearby nodes.
-ZarnMap gridMap(int count, int columns, int arrows, unsigned seed) {
-    std::mt19937 rng(seed);
-    const QStringList words = {"idea",    "talk", "opening", "argument", "example", "a longer summary",
-                               "question"};
-    QList<ZarnNode> nodes;
-    QList<ZarnEdge> edges;
-    nodes.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        ZarnNodeFields fields{.id = QStringLiteral("n%1").arg(i),
-                              .text = words[rng() % words.size()] + QStringLiteral(" %1").arg(i),
-                              .positionX = column * kColumnStep,
-                              .positionY = row * kRowStep,
-                              .colorIndex = int(rng() % 6)};
-        if (i > 0) {
-            const int parent = column > 0 ? i - 1 : 0;
-            fields.parentId = QStringLiteral("n%1").arg(parent);
-            edges << ZarnEdge(QStringLiteral("e%1").arg(i), *fields.parentId, fields.id);
-        }
-        nodes << ZarnNode(std::move(fields));
-    }
-    for (int k = 0; k < arrows; ++k) {
-        const int from = int(rng() % count);
-        const int to = std::clamp(from + int(rng() % 7) - 3 + columns * (int(rng() % 3) - 1), 0, count - 1);
-        if (to != from)
-            edges << ZarnEdge(QStringLiteral("ref%1").arg(k), QStringLiteral("n%1").arg(from),
-                              QStringLiteral("n%1").arg(to), true);
-    }
-    return ZarnMap({.id = "bench", .title = "Bench", .nodes = nodes, .edges = edges, .rootNodeId = "n0"});
-}
+using canvas_bench::gridMap;
 
 CanvasInputs inputsFor(const ZarnMap& map, std::optional<QString> selected = std::nullopt) {
     CanvasInputs inputs;
@@ -130,31 +96,33 @@ int main(int argc, char** argv) {
     };
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
 
-    // Panning: 5,000 nodes with 200 arrows against 500 nodes at the same density on screen.
-    const ZarnMap large = gridMap(5000, 100, 200, 1);
-    const ZarnMap small = gridMap(500, 25, 20, 2);
-    const long rssBefore = residentKb();
-    MindMapCanvas largeCanvas;
-    largeCanvas.resize(1920, 1080);
-    largeCanvas.setInputs(inputsFor(large, QStringLiteral("n3")));
-    drawFrame(largeCanvas, frame);
-    const double addedMb = (residentKb() - rssBefore) / 1024.0;
-    MindMapCanvas smallCanvas;
-    smallCanvas.resize(1920, 1080);
-    smallCanvas.setInputs(inputsFor(small, QStringLiteral("n3")));
-    drawFrame(smallCanvas, frame);
-    const auto [largePan, smallPan] = panFrameMs(largeCanvas, smallCanvas, frame, 5);
-    std::printf("pan frame: 5,000 nodes %.2f ms, 500 nodes %.2f ms\n", largePan, smallPan);
-    check("pan frame 5,000 nodes / 500 nodes", largePan / smallPan, 1.5);
-    check("pan frame 5,000 nodes (ms)", largePan, 16);
+    if (!qEnvironmentVariableIsSet("ZARNMAP_BENCH_OPEN_ONLY")) {
+        // Panning: 5,000 nodes with 200 arrows against 500 nodes at the same density on screen.
+        const ZarnMap large = gridMap(5000, 100, 200, 1);
+        const ZarnMap small = gridMap(500, 25, 20, 2);
+        const long rssBefore = residentKb();
+        MindMapCanvas largeCanvas;
+        largeCanvas.resize(1920, 1080);
+        largeCanvas.setInputs(inputsFor(large, QStringLiteral("n3")));
+        drawFrame(largeCanvas, frame);
+        const double addedMb = (residentKb() - rssBefore) / 1024.0;
+        MindMapCanvas smallCanvas;
+        smallCanvas.resize(1920, 1080);
+        smallCanvas.setInputs(inputsFor(small, QStringLiteral("n3")));
+        drawFrame(smallCanvas, frame);
+        const auto [largePan, smallPan] = panFrameMs(largeCanvas, smallCanvas, frame, 5);
+        std::printf("pan frame: 5,000 nodes %.2f ms, 500 nodes %.2f ms\n", largePan, smallPan);
+        check("pan frame 5,000 nodes / 500 nodes", largePan / smallPan, 1.5);
+        check("pan frame 5,000 nodes (ms)", largePan, 16);
 
-    // The whole 5,000-node map fitted into the window.
-    largeCanvas.resetView();
-    double fitted = 1e300;
-    for (int rep = 0; rep < 5; ++rep)
-        fitted = std::min(fitted, elapsedMs([&] { drawFrame(largeCanvas, frame); }));
-    check("frame of the whole 5,000-node map zoomed to fit (ms)", fitted, 33);
-    check("memory added by a 5,000-node canvas (MB)", addedMb, 60);
+        // The whole 5,000-node map fitted into the window.
+        largeCanvas.resetView();
+        double fitted = 1e300;
+        for (int rep = 0; rep < 5; ++rep)
+            fitted = std::min(fitted, elapsedMs([&] { drawFrame(largeCanvas, frame); }));
+        check("frame of the whole 5,000-node map zoomed to fit (ms)", fitted, 33);
+        check("memory added by a 5,000-node canvas (MB)", addedMb, 60);
+    }
 
     // Opening a 2,000-node map: first frame against the headless work it needs.
     const ZarnMap opened = gridMap(2000, 50, 80, 3);
@@ -172,17 +140,43 @@ int main(int argc, char** argv) {
                                     std::abort();
                             }));
         NodeLayout::clearCaches();
+        double phases[4] = {0, 0, 0, 0};
         firstFrame = std::min(firstFrame, elapsedMs([&] {
+                                  QElapsedTimer t;
+                                  t.start();
                                   MindMapCanvas canvas;
                                   canvas.resize(1920, 1080);
+                                  phases[0] = t.nsecsElapsed() / 1e6;
                                   canvas.setInputs(inputsFor(opened));
+                                  phases[1] = t.nsecsElapsed() / 1e6;
                                   canvas.resetView();
+                                  phases[2] = t.nsecsElapsed() / 1e6;
                                   drawFrame(canvas, frame);
+                                  phases[3] = t.nsecsElapsed() / 1e6;
                               }));
+        if (qEnvironmentVariableIsSet("ZARNMAP_BENCH_PHASES")) {
+            QHash<QString, QSizeF> sizes;
+            for (const ZarnNode& node : opened.nodes())
+                sizes.insert(node.id(), NodeLayout::sizeFor(node));
+            const double painterMs = elapsedMs([&] {
+                EdgePainter painter(EdgeLook::canvas(false, 1));
+                painter.setInput({opened.nodes(), opened.edges(), sizes, {}, false, 1, false, {}, {}});
+                painter.edges();
+            });
+            const double routeMs = elapsedMs([&] {
+                EdgeRoutingInput routing{opened.nodes(), opened.edges(), sizes, {}, {}, false, true};
+                EdgeLayout::routeEdges(routing);
+            });
+            std::printf("edge painter %.2f ms, routeEdges %.2f ms\n", painterMs, routeMs);
+        }
+        if (qEnvironmentVariableIsSet("ZARNMAP_BENCH_PHASES"))
+            std::printf("phases %.2f %.2f %.2f %.2f\n", phases[0], phases[1], phases[2], phases[3]);
     }
     std::printf("open 2,000 nodes: first frame %.2f ms, headless size+arrange+route %.2f ms\n", firstFrame,
                 headless);
     check("first frame of a 2,000-node map / headless size+arrange+route", firstFrame / headless, 2);
+    if (qEnvironmentVariableIsSet("ZARNMAP_BENCH_OPEN_ONLY"))
+        return ok ? 0 : 1;
 
     // Dragging a node of a 2,000-node map with automatic arrangement through a real controller.
     QTemporaryDir dir;

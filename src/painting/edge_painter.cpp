@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -24,23 +24,6 @@ bool sameRect(const QRectF& a, const QRectF& b) {
 
 bool isFinitePoint(QPointF p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-quint64 mix(quint64 h, double value) {
-    quint64 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    h ^= bits + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h;
-}
-
-quint64 mixRect(quint64 h, const QRectF& r) {
-    return mix(mix(mix(mix(h, r.x()), r.y()), r.width()), r.height());
-}
-
-quint64 mixRoute(quint64 h, const EdgeConnection& c) {
-    for (const QPointF& p : {c.start(), c.control1(), c.control2(), c.end()})
-        h = mix(mix(h, p.x()), p.y());
-    return h;
 }
 
 // The label's box: its top-left corner 8 right of and 24 above the route's midpoint.
@@ -215,21 +198,103 @@ PaintedEdge EdgePainter::painted(qsizetype index, const ZarnEdge& edge, const Ed
     PaintedEdge item;
     item.edgeIndex = index;
     item.route = route;
-    item.path = route.toPath();
     QPainterPath head;
     if (edge.isReference())
         head = m_look.sheetArrowHead ? sheetArrowHead(route)
                                      : arrowHead(route, m_look.arrowLength, m_look.arrowHalfWidth);
     item.head = head;
     const double grow = m_look.strokeWidth + 2;
-    QRectF bounds = item.path.controlPointRect().united(head.controlPointRect());
+    // A route with a point the path cannot hold is not drawn (see EdgeConnection::toPath).
+    constexpr double limit = 1e128;
+    bool drawable = true;
+    QRectF routeRect;
+    for (const QPointF& p : {route.start(), route.control1(), route.control2(), route.end()}) {
+        drawable = drawable && std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) < limit &&
+                   std::abs(p.y()) < limit;
+    }
+    if (drawable) {
+        const std::array<QPointF, 4> p{route.start(), route.control1(), route.control2(), route.end()};
+        double left = p[0].x(), right = left, top = p[0].y(), bottom = top;
+        for (const QPointF& q : p) {
+            left = std::min(left, q.x());
+            right = std::max(right, q.x());
+            top = std::min(top, q.y());
+            bottom = std::max(bottom, q.y());
+        }
+        routeRect = QRectF(QPointF(left, top), QPointF(right, bottom));
+    }
+    QRectF bounds = routeRect.united(head.controlPointRect());
     bounds = bounds.adjusted(-grow, -grow, grow, grow);
     if (m_look.labels && edge.isReference() && !edge.label().trimmed().isEmpty())
         bounds = bounds.united(labelBox(route).adjusted(-2, -2, 2, 2));
     item.bounds = bounds;
-    if (!item.path.isEmpty())
-        item.pieces = piecesOf(route, grow);
     return item;
+}
+
+void EdgePainter::prepareStroke(PaintedEdge& item) const {
+    if (item.strokeReady)
+        return;
+    item.strokeReady = true;
+    item.path = item.route.toPath();
+    if (!item.path.isEmpty())
+        item.pieces = piecesOf(item.route, m_look.strokeWidth + 2);
+}
+
+namespace {
+
+// How far an obstacle reaches the samples it costs: a node box grown by the scoring margin and the
+// near distance, or the same around the squares on a hierarchy route.
+constexpr double kBoxReach = EdgeLayout::obstacleGrowth + EdgeLayout::nearDistance + 1;
+constexpr double kRouteReach = EdgeLayout::hierarchySampleSize / 2 + kBoxReach;
+// Past this many changed obstacles, arrows test the changes' bounding box instead.
+constexpr qsizetype kMaxChangedObstacles = 64;
+
+QRectF controlRect(const EdgeConnection& route) {
+    const std::array<QPointF, 4> p{route.start(), route.control1(), route.control2(), route.end()};
+    double left = p[0].x(), right = left, top = p[0].y(), bottom = top;
+    for (const QPointF& q : p) {
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+// Where obstacles moved since the last update; an arrow whose samples lie elsewhere keeps its score.
+class ChangedObstacles {
+public:
+    void add(const QRectF& area) {
+        m_bounds |= area;
+        if (m_areas.size() <= kMaxChangedObstacles)
+            m_areas.append(area);
+    }
+    bool meets(const QRectF& reach) const {
+        if (m_areas.isEmpty() || !m_bounds.intersects(reach))
+            return false;
+        if (m_areas.size() > kMaxChangedObstacles)
+            return true;
+        for (const QRectF& area : m_areas) {
+            if (area.intersects(reach))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QList<QRectF> m_areas;
+    QRectF m_bounds;
+};
+
+} // namespace
+
+void EdgePainter::setRoute(CachedRoute& entry, const EdgeConnection& route, bool known) {
+    if (known && entry.paintedValid && entry.route == route)
+        return;
+    if (known && entry.paintedValid)
+        m_changedArea |= entry.painted.bounds;
+    entry.route = route;
+    entry.paintedValid = false;
 }
 
 void EdgePainter::update() {
@@ -238,119 +303,212 @@ void EdgePainter::update() {
     m_dirty = false;
     look();
     m_computedLastUpdate = 0;
+    const quint32 generation = ++m_generation;
+    ChangedObstacles changed;
+    const auto grownBox = [](const QRectF& r) {
+        return r.adjusted(-kBoxReach, -kBoxReach, kBoxReach, kBoxReach);
+    };
+    const auto grownRoute = [](const EdgeConnection& route) {
+        return controlRect(route).adjusted(-kRouteReach, -kRouteReach, kRouteReach, kRouteReach);
+    };
 
-    // Nodes by id, the first of equal ids winning, as the router does.
-    QHash<QString, QRectF> boxes;
-    boxes.reserve(m_input.nodes.size());
+    // Nodes by id, the first of equal ids winning, as the router does. Kept between updates, so a
+    // small change is found without comparing whole maps and costs no new tables.
     QList<EdgeObstacleField::NodeBox> nodeBoxes;
     nodeBoxes.reserve(m_input.nodes.size());
     for (const ZarnNode& node : m_input.nodes) {
         const QRectF box = nodeBox(node, m_input);
-        if (!boxes.contains(node.id()))
-            boxes.insert(node.id(), box);
         nodeBoxes.append({node.id(), box});
+        KnownBox& known = m_boxes[node.id()];
+        if (known.generation == generation)
+            continue; // a duplicated id: the first one counts
+        if (known.generation == 0 || !sameRect(known.box, box)) {
+            if (known.generation != 0)
+                changed.add(grownBox(known.box));
+            changed.add(grownBox(box));
+            known.box = box;
+        }
+        known.generation = generation;
     }
+    for (auto it = m_boxes.begin(); it != m_boxes.end();) {
+        if (it->generation == generation) {
+            ++it;
+        } else {
+            changed.add(grownBox(it->box));
+            it = m_boxes.erase(it);
+        }
+    }
+    const auto boxOf = [this](const QString& id) -> const QRectF* {
+        const auto found = m_boxes.constFind(id);
+        return found == m_boxes.cend() ? nullptr : &found->box;
+    };
 
+    // Entries are made first: inserting into the table may move its entries, so pointers are taken
+    // only once every entry exists (and nothing is erased until the end).
+    for (const ZarnEdge& edge : m_input.edges) {
+        if (boxOf(edge.fromNodeId()) && boxOf(edge.toNodeId()))
+            (void)m_routes[edge.id()];
+    }
     struct Slot {
         qsizetype edgeIndex;
-        QRectF source;
-        QRectF target;
+        CachedRoute* entry; // null for a repeated edge id, routed on its own
+        bool known;         // the entry holds this edge's previous route
     };
     QList<Slot> slots;
-    QList<EdgeConnection> routes;
+    slots.reserve(m_input.edges.size());
     QList<EdgeConnection> hierarchyRoutes;
-    QHash<QString, CachedRoute> kept;
-    kept.reserve(m_input.edges.size());
-    QList<qsizetype> avoiding; // slots of arrows routed around obstacles
     for (qsizetype i = 0; i < m_input.edges.size(); ++i) {
         const ZarnEdge& edge = m_input.edges.at(i);
-        const auto from = boxes.constFind(edge.fromNodeId());
-        const auto to = boxes.constFind(edge.toNodeId());
-        if (from == boxes.cend() || to == boxes.cend())
+        const QRectF* from = boxOf(edge.fromNodeId());
+        const QRectF* to = boxOf(edge.toNodeId());
+        if (!from || !to)
             continue; // an end is hidden or missing
-        slots.append({i, *from, *to});
-        routes.append(EdgeConnection());
+        CachedRoute& entry = *m_routes.find(edge.id());
+        if (entry.generation == generation) {
+            slots.append({i, nullptr, false});
+            continue;
+        }
+        const bool known = entry.generation != 0 && entry.reference == edge.isReference();
+        if (!known) {
+            if (entry.generation != 0 && entry.paintedValid)
+                m_changedArea |= entry.painted.bounds;
+            if (entry.generation != 0 && !entry.reference)
+                changed.add(grownRoute(entry.route));
+            entry = CachedRoute();
+            entry.reference = edge.isReference();
+        }
+        entry.generation = generation;
+        slots.append({i, &entry, known});
         if (edge.isReference())
             continue;
-        const auto cached = m_routes.constFind(edge.id());
-        EdgeConnection route;
-        if (cached != m_routes.cend() && !cached->reference && cached->rightAngle == m_input.rightAngle &&
-            sameRect(cached->source, *from) && sameRect(cached->target, *to)) {
-            route = cached->route;
-        } else {
-            route = EdgeLayout::connection(*from, *to, {.rightAngle = m_input.rightAngle});
+        if (!known || entry.rightAngle != m_input.rightAngle || !sameRect(entry.source, *from) ||
+            !sameRect(entry.target, *to)) {
+            const EdgeConnection route =
+                EdgeLayout::connection(*from, *to, {.rightAngle = m_input.rightAngle});
             ++m_computedLastUpdate;
+            if (!known || !(entry.route == route)) {
+                if (known)
+                    changed.add(grownRoute(entry.route));
+                changed.add(grownRoute(route));
+            }
+            setRoute(entry, route, known);
+            entry.source = *from;
+            entry.target = *to;
+            entry.rightAngle = m_input.rightAngle;
         }
-        routes.back() = route;
-        hierarchyRoutes.append(route);
-        kept.insert(edge.id(), {*from, *to, {}, false, m_input.rightAngle, 0, route});
+        hierarchyRoutes.append(entry.route);
+    }
+    // Edges that left no longer draw, nor stand in the way of arrows.
+    for (auto it = m_routes.cbegin(); it != m_routes.cend(); ++it) {
+        if (it->generation == generation || it->generation == 0)
+            continue;
+        if (it->paintedValid)
+            m_changedArea |= it->painted.bounds;
+        if (!it->reference)
+            changed.add(grownRoute(it->route));
     }
 
-    // Arrows with no control offset bow around the other boxes and the hierarchy edges; they are
-    // routed again only when any of those moved.
-    quint64 stamp = 0;
-    bool stampReady = false;
-    const auto obstacleStamp = [&] {
-        if (!stampReady) {
-            stamp = 1;
-            for (const EdgeObstacleField::NodeBox& box : nodeBoxes)
-                stamp = mixRect(mix(stamp, double(qHash(box.id))), box.box);
-            for (const EdgeConnection& route : hierarchyRoutes)
-                stamp = mixRoute(stamp, route);
-            stamp = stamp ? stamp : 1;
-            stampReady = true;
-        }
-        return stamp;
-    };
+    // Arrows with no control offset bow around the other boxes and the hierarchy edges; one is routed
+    // again only when its own boxes moved or an obstacle changed where its candidates run.
     QList<EdgeObstacleField::Candidate> candidates;
-    QList<std::pair<qsizetype, ReferenceCandidates>> pending;
-    for (qsizetype s = 0; s < slots.size(); ++s) {
-        const ZarnEdge& edge = m_input.edges.at(slots[s].edgeIndex);
-        if (!edge.isReference())
+    struct Routed {
+        CachedRoute* entry;
+        bool known;
+        EdgeConnection route;
+        std::optional<EdgeConnection> alternative;
+    };
+    QList<Routed> routed;
+    for (const Slot& slot : slots) {
+        const ZarnEdge& edge = m_input.edges.at(slot.edgeIndex);
+        if (!edge.isReference() || !slot.entry)
             continue;
+        CachedRoute& entry = *slot.entry;
+        const QRectF& source = *boxOf(edge.fromNodeId());
+        const QRectF& target = *boxOf(edge.toNodeId());
         const QPointF offset(edge.controlOffsetX(), edge.controlOffsetY());
         const bool avoids = m_look.avoidObstacles && offset.x() == 0 && offset.y() == 0;
-        const quint64 edgeStamp = avoids ? obstacleStamp() : 0;
-        const auto cached = m_routes.constFind(edge.id());
-        if (cached != m_routes.cend() && cached->reference && cached->obstacleStamp == edgeStamp &&
-            samePoint(cached->controlOffset, offset) && sameRect(cached->source, slots[s].source) &&
-            sameRect(cached->target, slots[s].target)) {
-            routes[s] = cached->route;
-        } else if (!avoids) {
-            routes[s] = EdgeLayout::connection(slots[s].source, slots[s].target,
-                                               {.controlOffset = offset, .reference = true});
-            ++m_computedLastUpdate;
-        } else {
-            const ReferenceCandidates both =
-                EdgeLayout::referenceCandidates(slots[s].source, slots[s].target, {});
-            routes[s] = both.preferred;
-            if (both.alternative) {
-                pending.append({s, both});
-                candidates.append({both.preferred, edge.fromNodeId(), edge.toNodeId()});
-                candidates.append({*both.alternative, edge.fromNodeId(), edge.toNodeId()});
-            }
-            ++m_computedLastUpdate;
+        const bool same = slot.known && entry.avoids == avoids && samePoint(entry.controlOffset, offset) &&
+                          sameRect(entry.source, source) && sameRect(entry.target, target);
+        if (same && (!avoids || !changed.meets(entry.reach)))
+            continue;
+        entry.avoids = avoids;
+        entry.controlOffset = offset;
+        entry.source = source;
+        entry.target = target;
+        ++m_computedLastUpdate;
+        if (!avoids) {
+            setRoute(entry,
+                     EdgeLayout::connection(source, target, {.controlOffset = offset, .reference = true}),
+                     slot.known);
+            continue;
         }
-        kept.insert(edge.id(), {slots[s].source, slots[s].target, offset, true, false, edgeStamp, routes[s]});
+        const ReferenceCandidates both = EdgeLayout::referenceCandidates(source, target, {});
+        entry.reach = controlRect(both.preferred);
+        if (both.alternative) {
+            entry.reach |= controlRect(*both.alternative);
+            candidates.append({both.preferred, edge.fromNodeId(), edge.toNodeId()});
+            candidates.append({*both.alternative, edge.fromNodeId(), edge.toNodeId()});
+        }
+        routed.append({&entry, slot.known, both.preferred, both.alternative});
     }
-    if (!pending.isEmpty()) {
+    if (!candidates.isEmpty()) {
         // Scored together, in one pass over the obstacles.
         const EdgeObstacleField field(nodeBoxes, hierarchyRoutes);
         const QList<qint64> scores = field.scores(candidates);
-        for (qsizetype k = 0; k < pending.size(); ++k) {
-            if (scores[2 * k + 1] < scores[2 * k]) {
-                const qsizetype s = pending[k].first;
-                routes[s] = *pending[k].second.alternative;
-                kept[m_input.edges.at(slots[s].edgeIndex).id()].route = routes[s];
-            }
+        qsizetype k = 0;
+        for (Routed& each : routed) {
+            if (!each.alternative)
+                continue;
+            if (scores[2 * k + 1] < scores[2 * k])
+                each.route = *each.alternative;
+            ++k;
         }
     }
-    m_routes = std::move(kept);
+    for (const Routed& each : routed)
+        setRoute(*each.entry, each.route, each.known);
 
-    m_painted.clear();
-    m_painted.reserve(slots.size());
-    for (qsizetype s = 0; s < slots.size(); ++s)
-        m_painted.append(painted(slots[s].edgeIndex, m_input.edges.at(slots[s].edgeIndex), routes[s]));
+    // Only routes that changed get a new path, head, pieces and bounds.
+    if (m_painted.size() != slots.size())
+        m_painted.resize(slots.size());
+    for (qsizetype s = 0; s < slots.size(); ++s) {
+        const qsizetype index = slots[s].edgeIndex;
+        const ZarnEdge& edge = m_input.edges.at(index);
+        CachedRoute* entry = slots[s].entry;
+        if (!entry) {
+            const QRectF& from = *boxOf(edge.fromNodeId());
+            const QRectF& to = *boxOf(edge.toNodeId());
+            const EdgeConnection route =
+                edge.isReference() ? EdgeLayout::connection(from, to,
+                                                            {.controlOffset = QPointF(edge.controlOffsetX(),
+                                                                                      edge.controlOffsetY()),
+                                                             .reference = true})
+                                   : EdgeLayout::connection(from, to, {.rightAngle = m_input.rightAngle});
+            m_painted[s] = painted(index, edge, route);
+            m_changedArea |= m_painted[s].bounds;
+            continue;
+        }
+        if (!entry->paintedValid || m_look.labels) {
+            entry->painted = painted(index, edge, entry->route);
+            entry->paintedValid = true;
+            m_changedArea |= entry->painted.bounds;
+            m_painted[s] = entry->painted;
+        } else if (m_painted[s].edgeIndex != index || !(m_painted[s].route == entry->route) ||
+                   m_painted[s].head.isEmpty() != entry->painted.head.isEmpty()) {
+            entry->painted.edgeIndex = index;
+            m_painted[s] = entry->painted;
+        }
+    }
+    for (auto it = m_routes.begin(); it != m_routes.end();) {
+        if (it->generation == generation)
+            ++it;
+        else
+            it = m_routes.erase(it);
+    }
+}
+
+QRectF EdgePainter::takeChangedArea() {
+    update();
+    return std::exchange(m_changedArea, QRectF());
 }
 
 const QList<PaintedEdge>& EdgePainter::edges() {
@@ -369,9 +527,10 @@ void EdgePainter::paint(QPainter& painter, const QRectF& exposed) {
     painter.setBrush(Qt::NoBrush);
     const bool all = exposed.isEmpty();
     const bool opaque = color.alpha() == 255;
-    for (const PaintedEdge& item : m_painted) {
+    for (PaintedEdge& item : m_painted) {
         if (!all && !item.bounds.intersects(exposed))
             continue;
+        prepareStroke(item);
         const QPainterPath stroke =
             item.pieces.isEmpty() ? item.path : exposedPieces(item.pieces, all ? item.bounds : exposed);
         if (opaque || item.head.isEmpty()) {

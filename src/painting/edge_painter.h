@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <optional>
 
 class QPainter;
 
@@ -62,11 +63,13 @@ struct EdgePiece {
 struct PaintedEdge {
     qsizetype edgeIndex = -1; // into EdgePaintInput::edges
     EdgeConnection route;
-    QPainterPath path; // the route's stroke
     QPainterPath head; // the arrowhead's strokes; empty for hierarchy edges
-    QRectF bounds;     // of the path grown by the stroke (and the label box)
-    // Long routes are also cut into fixed pieces, so a small exposed area strokes only the pieces
+    QRectF bounds;     // of the route grown by the stroke (and the label box)
+    // The stroke, made on first painting (most routes of a large map are never on screen): the
+    // route's path, and for long routes fixed pieces, so a small exposed area strokes only the pieces
     // that cross it (the same pieces whatever the area, so painting in parts matches painting whole).
+    bool strokeReady = false;
+    QPainterPath path;
     QList<EdgePiece> pieces;
 };
 
@@ -94,6 +97,9 @@ public:
     const QList<PaintedEdge>& edges();
     // Routes computed by the last update (the rest came from the cache).
     int routesComputedLastUpdate() const { return m_computedLastUpdate; }
+    // Brings the routes up to date and returns the area (painting coordinates) whose drawing changed
+    // since the previous call: old and new bounds of re-routed, added and removed edges.
+    QRectF takeChangedArea();
 
     // The open V at the route's end; empty when the route arrives with no direction.
     static QPainterPath arrowHead(const EdgeConnection& route, double length, double halfWidth);
@@ -112,13 +118,24 @@ private:
         QPointF controlOffset;
         bool reference = false;
         bool rightAngle = false;
-        quint64 obstacleStamp = 0; // 0 for routes that see no obstacles
+        bool avoids = false;    // an arrow that bows around obstacles
+        QRectF reach;           // where its candidate routes run (samples lie inside)
+        quint32 generation = 0; // update that last routed or kept it; 0 for a new entry
         EdgeConnection route;
+        bool paintedValid = false;
+        PaintedEdge painted; // kept with the route: an unchanged route is not built again
+    };
+    struct KnownBox {
+        QRectF box;
+        quint32 generation = 0;
     };
 
     const EdgeLook& look();
     void update();
+    // Gives the entry `route`; its drawing is rebuilt (and its old place repainted) only when it moved.
+    void setRoute(CachedRoute& entry, const EdgeConnection& route, bool known);
     PaintedEdge painted(qsizetype index, const ZarnEdge& edge, const EdgeConnection& route) const;
+    void prepareStroke(PaintedEdge& item) const;
 
     EdgePaintInput m_input;
     EdgeLook m_look;
@@ -126,5 +143,8 @@ private:
     bool m_dirty = true;
     int m_computedLastUpdate = 0;
     QHash<QString, CachedRoute> m_routes; // by edge id
+    QHash<QString, KnownBox> m_boxes;     // node id -> box at the last update
+    quint32 m_generation = 0;
     QList<PaintedEdge> m_painted;
+    QRectF m_changedArea;
 };

@@ -304,6 +304,16 @@ void paintSheetNode(QPainter& painter, const QRectF& box, const ZarnNode& node,
 
 } // namespace
 
+double NodePainter::stateBorderWidth(const NodePaintOptions& options) {
+    return options.selected || options.highlighted ? 3 : 1;
+}
+
+QColor NodePainter::stateBorderColor(const NodePaintOptions& options) {
+    return options.highlighted ? options.colors.tertiary
+           : options.selected  ? options.colors.primary
+                               : options.colors.outlineVariant;
+}
+
 int NodePainter::maxLinesForHeight(bool stage, double height, double fontSize) {
     const double f = fontSize > 0 ? fontSize : (stage ? 18 : 16);
     const double lines = std::floor((height - NodeLayout::verticalPadding) / (f * 1.18) + 1e-9);
@@ -356,11 +366,9 @@ void NodePainter::paint(QPainter& painter, const QRectF& body, const ZarnNode& n
     painter.fillPath(box, NodePalette::fill(node.colorIndex(), options.dark));
 
     // The border lies inside the box, as wide as the state asks.
-    const bool strong = options.selected || options.highlighted;
-    const double border = strong ? 3 : 1;
-    const QColor borderColor = options.highlighted ? options.colors.tertiary
-                               : options.selected  ? options.colors.primary
-                                                   : options.colors.outlineVariant;
+    const double border = options.borderWidth > 0 ? options.borderWidth : stateBorderWidth(options);
+    const QColor borderColor =
+        options.borderColor.isValid() ? options.borderColor : stateBorderColor(options);
     const double inset = border / 2;
     painter.setPen(QPen(borderColor, border));
     painter.setBrush(Qt::NoBrush);

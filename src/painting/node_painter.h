@@ -36,6 +36,9 @@ struct NodePaintOptions {
     bool editing = false;     // the inline editor draws the content: only the box is painted
     bool stageMode = false;
     bool stageScaled = false; // stage mode with enlarged text: no line limit
+    // The border while it changes between states (0 / invalid: the state's own).
+    double borderWidth = 0;
+    QColor borderColor;
     // Below this many device pixels per text line, text becomes a simplified mark (0: always text).
     double minLegibleLinePixels = 6;
     PictureCache* pictures = nullptr; // null: PictureCache::shared()
@@ -64,6 +67,10 @@ public:
     // The 32 x 32 area of the notes badge (shown when not editing and the trimmed notes are not empty).
     static QRectF notesBadgeArea(const QRectF& body);
     static bool showsNotesBadge(const ZarnNode& node, const NodePaintOptions& options);
+
+    // The canvas border of the state in `options` (selected, highlighted or neither).
+    static double stateBorderWidth(const NodePaintOptions& options);
+    static QColor stateBorderColor(const NodePaintOptions& options);
 
     // The lines of text that fit in an explicit node height: floor((h - 26) / (size x 1.18)), 1..12.
     // `fontSize` 0 or less stands for a style without size: 18 in stage mode, 16 otherwise.

@@ -45,6 +45,7 @@ public:
     static constexpr double zoomThreshold = 0.01;
     static constexpr double visibilityMargin = 80;
     static constexpr int placementAnimationMs = 170;
+    static constexpr int decorationAnimationMs = 140; // a node's border changing state
     static constexpr int keyboardRecentreDelayMs = 320;
     static constexpr int stageOverlapPasses = 120;
     static constexpr double stageOverlapMargin = 14;

@@ -6,7 +6,24 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPromise>
-#include <memory>
+#include <QThreadPool>
+
+QFuture<bool> printMapPage(std::shared_ptr<QPrinter> printer, const MindMapExportInput& input) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> future = promise->future();
+    // Painting onto a printer is allowed off the interface thread; the shared drawing code is QtGui only.
+    QThreadPool::globalInstance()->start([printer = std::move(printer), promise, input] {
+        try {
+            MindMapPrintExportService::paintPage(input, *printer);
+            promise->addResult(true);
+        } catch (...) {
+            promise->setException(ExportError(systemL10n().exportPrintFailed()));
+        }
+        promise->finish();
+    });
+    return future;
+}
 
 QFuture<bool> printMindMap(QWidget* parent, const MindMapExportInput& input) {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -19,17 +36,21 @@ QFuture<bool> printMindMap(QWidget* parent, const MindMapExportInput& input) {
     auto* dialog = new QPrintDialog(printer.get(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [printer, promise, input](int result) {
-        if (result == QDialog::Accepted) {
+        if (result != QDialog::Accepted) {
+            promise->addResult(false);
+            promise->finish();
+            return;
+        }
+        printMapPage(printer, input).then([promise](QFuture<bool> printed) {
             try {
-                MindMapPrintExportService::paintPage(input, *printer);
-                promise->addResult(true);
-            } catch (const ExportError&) {
+                promise->addResult(printed.result());
+            } catch (const ExportError& error) {
+                promise->setException(error);
+            } catch (...) {
                 promise->setException(ExportError(systemL10n().exportPrintFailed()));
             }
-        } else {
-            promise->addResult(false);
-        }
-        promise->finish();
+            promise->finish();
+        });
     });
     dialog->open();
     return future;

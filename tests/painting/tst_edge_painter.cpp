@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -134,15 +136,82 @@ private Q_SLOTS:
         painter.edges();
         QCOMPARE(painter.routesComputedLastUpdate(), 3);
 
-        // A node no hierarchy edge touches moves: only the arrow that avoids it is routed again.
+        // A node far from every route moves: nothing is routed again, nothing is repainted.
+        painter.takeChangedArea();
         EdgePaintInput moved = inputOf(map);
         moved.displayPositions.insert(QStringLiteral("far"), QPointF(2100, 2000));
+        painter.setInput(moved);
+        painter.edges();
+        QCOMPARE(painter.routesComputedLastUpdate(), 0);
+        QVERIFY(painter.takeChangedArea().isEmpty());
+        // Next to the arrow it may change the arrow's best side: only the arrow is routed again.
+        moved.displayPositions.insert(QStringLiteral("far"), QPointF(500, 100));
         painter.setInput(moved);
         painter.edges();
         QCOMPARE(painter.routesComputedLastUpdate(), 1);
         painter.setInput(moved);
         painter.edges();
         QCOMPARE(painter.routesComputedLastUpdate(), 0);
+    }
+
+    void keptRoutesMatchRoutingAfresh() {
+        // A grid of nodes with hierarchy edges and arrows; nodes move, grow, vanish and come back. After
+        // every step the kept routes equal a fresh painter's, and the changed area covers every route
+        // that moved.
+        MapBuilder builder;
+        builder.root("n0", "Root", 0, 0);
+        for (int i = 1; i < 36; ++i)
+            builder.child(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg(i % 6 ? i - 1 : 0), "Node",
+                          (i % 6) * 240.0, (i / 6) * 120.0);
+        for (int k = 0; k < 14; ++k)
+            builder.reference(QStringLiteral("ref%1").arg(k), QStringLiteral("n%1").arg((k * 7) % 36),
+                              QStringLiteral("n%1").arg((k * 11 + 5) % 36));
+        const ZarnMap map = builder.build();
+        EdgePainter kept;
+        EdgePaintInput input = inputOf(map);
+        kept.setInput(input);
+        kept.edges();
+        kept.takeChangedArea();
+        std::mt19937 rng(7);
+        for (int step = 0; step < 60; ++step) {
+            const ZarnNode& node = map.nodes().at(int(rng() % map.nodes().size()));
+            const QList<PaintedEdge> before = kept.edges();
+            switch (rng() % 3) {
+            case 0:
+                input.displayPositions.insert(node.id(), QPointF(node.positionX() + int(rng() % 300) - 150,
+                                                                 node.positionY() + int(rng() % 200) - 100));
+                break;
+            case 1:
+                input.sizes.insert(node.id(), QSizeF(150 + rng() % 200, 60 + rng() % 90));
+                break;
+            default:
+                input.nodes = map.nodes();
+                if (step % 2)
+                    input.nodes.removeIf([&](const ZarnNode& n) { return n.id() == node.id(); });
+            }
+            kept.setInput(input);
+            const QRectF changedArea = kept.takeChangedArea().adjusted(-0.01, -0.01, 0.01, 0.01);
+            EdgePainter fresh;
+            fresh.setInput(input);
+            const QList<PaintedEdge>& expected = fresh.edges();
+            const QList<PaintedEdge>& actual = kept.edges();
+            QCOMPARE(actual.size(), expected.size());
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                QCOMPARE(actual[i].edgeIndex, expected[i].edgeIndex);
+                QCOMPARE(actual[i].route, expected[i].route);
+                QCOMPARE(actual[i].bounds, expected[i].bounds);
+            }
+            for (const PaintedEdge& old : before) {
+                const auto now = std::find_if(actual.cbegin(), actual.cend(), [&](const PaintedEdge& e) {
+                    return e.edgeIndex == old.edgeIndex;
+                });
+                if (now == actual.cend() || !(now->route == old.route)) {
+                    QVERIFY(changedArea.contains(old.bounds));
+                    if (now != actual.cend())
+                        QVERIFY(changedArea.contains(now->bounds));
+                }
+            }
+        }
     }
 
     void repaintOnlyWhenTheInputDiffers() {
@@ -171,7 +240,6 @@ private Q_SLOTS:
                                 .build();
         EdgePainter painter;
         painter.setInput(inputOf(map));
-        QVERIFY(!paintedEdge(painter, "e-r-a")->pieces.isEmpty());
         const QSize size(400, 2800);
         QImage whole(size, QImage::Format_RGB32);
         whole.fill(Qt::white);
@@ -179,6 +247,7 @@ private Q_SLOTS:
             QPainter p(&whole);
             painter.paint(p);
         }
+        QVERIFY(!paintedEdge(painter, "e-r-a")->pieces.isEmpty());
         QImage banded(size, QImage::Format_RGB32);
         banded.fill(Qt::white);
         for (int top = 0; top < size.height(); top += 37) {

@@ -3,6 +3,8 @@
 #include "painting/edge_painter.h"
 
 #include <QColor>
+#include <QLineF>
+#include <QList>
 #include <QRectF>
 
 class QPainter;
@@ -15,6 +17,8 @@ public:
     void setInput(EdgePaintInput input, bool stageMode, double stageFontScale);
     // Draws the edges meeting `exposed` (painting coordinates) in `color` at the view's `scale`.
     void paint(QPainter& painter, const QRectF& exposed, const QColor& color, double scale);
+    // The area (painting coordinates) whose edges changed since the last call.
+    QRectF takeChangedArea() { return m_painter.takeChangedArea(); }
     // The routed edges, for hit tests and labels.
     const QList<PaintedEdge>& edges() { return m_painter.edges(); }
     // The edge a routed edge was drawn for.
@@ -27,6 +31,9 @@ public:
                           const QColor& color);
 
 private:
+    static void appendHairlines(const PaintedEdge& edge, QList<QLineF>& lines);
+
+    QList<QLineF> m_hairlines; // reused from frame to frame
     EdgePainter m_painter{EdgeLook::canvas(false, 1)};
     bool m_stageMode = false;
     double m_stageFontScale = 1;

@@ -35,11 +35,56 @@ QRectF CanvasNodeItem::notesBadgeRect() const {
     return {body.right() - notesBadgeArea, body.top(), notesBadgeArea, notesBadgeArea};
 }
 
-QRectF CanvasNodeItem::paintBounds() const {
+QRectF CanvasNodeItem::paintBoundsAt(QPointF position) const {
     // Fixed margins (add-child button on either side, resize handle, shadows): cheap enough to test
     // every item of a large map on every frame.
     constexpr double side = CanvasGeometry::addChildShift + 12;
-    return bodyRect().adjusted(-side, -14, side, resizeHandleOverhang + 22);
+    return QRectF(position, m_size).adjusted(-side, -14, side, resizeHandleOverhang + 22);
+}
+
+namespace {
+
+NodePaintOptions stateOptions(const CanvasNodeItem::Flags& flags, const ColorScheme& scheme) {
+    NodePaintOptions options;
+    options.colors = {scheme.primary, scheme.onPrimary, scheme.tertiary,        scheme.outlineVariant,
+                      scheme.surface, scheme.onSurface, scheme.onSurfaceVariant};
+    options.selected = flags.selected;
+    options.highlighted = flags.highlighted;
+    return options;
+}
+
+QColor mixed(const QColor& a, const QColor& b, double t) {
+    const QColor x = a.toRgb(), y = b.toRgb();
+    const auto channel = [t](double p, double q) { return p + (q - p) * t; };
+    return QColor::fromRgbF(float(channel(x.redF(), y.redF())), float(channel(x.greenF(), y.greenF())),
+                            float(channel(x.blueF(), y.blueF())), float(channel(x.alphaF(), y.alphaF())));
+}
+
+} // namespace
+
+bool CanvasNodeItem::setFlags(const Flags& flags) {
+    const bool borderChanged = flags.selected != m_flags.selected || flags.highlighted != m_flags.highlighted;
+    if (borderChanged) {
+        m_decorationFrom = m_flags;
+        m_decorationT = 0;
+    }
+    m_flags = flags;
+    return borderChanged;
+}
+
+double CanvasNodeItem::borderWidth() const {
+    const double to = NodePainter::stateBorderWidth(stateOptions(m_flags, {}));
+    if (m_decorationT >= 1)
+        return to;
+    const double from = NodePainter::stateBorderWidth(stateOptions(m_decorationFrom, {}));
+    return from + (to - from) * m_decorationT;
+}
+
+QColor CanvasNodeItem::borderColor(const ColorScheme& scheme) const {
+    const QColor to = NodePainter::stateBorderColor(stateOptions(m_flags, scheme));
+    if (m_decorationT >= 1)
+        return to;
+    return mixed(NodePainter::stateBorderColor(stateOptions(m_decorationFrom, scheme)), to, m_decorationT);
 }
 
 bool CanvasNodeItem::hasNotes() const {
@@ -78,6 +123,10 @@ void CanvasNodeItem::paint(QPainter& painter, const ColorScheme& scheme, const N
     options.editing = m_flags.editing;
     options.stageMode = m_flags.stageMode;
     options.stageScaled = m_flags.stageScaled;
+    if (m_decorationT < 1) {
+        options.borderWidth = borderWidth();
+        options.borderColor = borderColor(scheme);
+    }
     NodePainter::paint(painter, body, m_node, options);
     paintHandles(painter, scheme);
 }

@@ -50,13 +50,22 @@ public:
     QRectF resizeHandleRect() const;
     QRectF notesBadgeRect() const;
     // Everything this item may paint on (shadow, handle, button), for repaint regions.
-    QRectF paintBounds() const;
+    QRectF paintBounds() const { return paintBoundsAt(m_position); }
+    QRectF paintBoundsAt(QPointF position) const;
     bool hasNotes() const;
     bool showsResizeHandle() const;
     bool showsAddChildButton() const;
 
     const Flags& flags() const { return m_flags; }
-    void setFlags(const Flags& flags) { m_flags = flags; }
+    // Returns true when the border changes state (selected or highlighted): the change then glides
+    // from the drawn border to the new one as the canvas advances `setDecorationProgress`.
+    bool setFlags(const Flags& flags);
+    // 0 at the start of a border change, 1 once it is done.
+    void setDecorationProgress(double t) { m_decorationT = t; }
+    double decorationProgress() const { return m_decorationT; }
+    // The border as drawn now (between the old and the new state while it changes).
+    double borderWidth() const;
+    QColor borderColor(const ColorScheme& scheme) const;
     void update(const ZarnNode& node, QSizeF size, QPointF target) {
         m_node = node;
         m_size = size;
@@ -76,4 +85,6 @@ private:
     QPointF m_target;
     QPointF m_position;
     Flags m_flags;
+    Flags m_decorationFrom;
+    double m_decorationT = 1;
 };

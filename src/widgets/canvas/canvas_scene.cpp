@@ -79,7 +79,7 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
     m_sceneRect = CanvasGeometry::sceneRect(m_nodes, m_sizes, displayPositionsOrNull());
     result.originShift = origin() - oldOrigin;
 
-    // Items, in drawing order, kept by id.
+    // Items, in drawing order, kept by id. The dirty area takes the old and new places of what changed.
     std::unordered_map<QString, std::unique_ptr<CanvasNodeItem>> items;
     items.reserve(m_nodes.size());
     m_order.clear();
@@ -96,21 +96,24 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
             m_items.erase(found);
             const bool same = item->node().isSameAs(node) && item->size() == size;
             const bool moved = item->targetPosition() + result.originShift != target;
+            // Keep the drawn place steady when only the origin moved.
+            item->setPosition(item->position() - result.originShift);
             if (!same || moved) {
                 result.changedIds.insert(node.id());
                 result.dirty |= item->paintBounds();
                 if (item->size() != size || moved)
                     result.geometryChanged = true;
+                item->update(node, size, target);
+                result.dirty |= item->paintBounds() | item->paintBoundsAt(target);
+            } else {
+                item->update(node, size, target);
             }
-            // Keep the drawn place steady when only the origin moved.
-            item->setPosition(item->position() - result.originShift);
-            item->update(node, size, target);
         } else {
             item = std::make_unique<CanvasNodeItem>(node, size, target);
             result.changedIds.insert(node.id());
             result.geometryChanged = true;
+            result.dirty |= item->paintBounds();
         }
-        result.dirty |= item->paintBounds();
         m_order.append(item.get());
         items.emplace(node.id(), std::move(item));
     }
@@ -120,18 +123,89 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
         result.geometryChanged = true;
     }
     m_items = std::move(items);
+    for (auto it = m_gliding.begin(); it != m_gliding.end();) {
+        if (m_items.count(it.key())) {
+            *it -= result.originShift;
+            ++it;
+        } else {
+            it = m_gliding.erase(it);
+        }
+    }
 
     const bool edgesChanged =
         !sameEdges(m_edgeList, inputs.visibleEdges) || inputs.rightAngleEdges != m_rightAngle;
     if (result.geometryChanged || edgesChanged || styleChanged || !m_routed) {
         m_edgeList = inputs.visibleEdges;
         m_rightAngle = inputs.rightAngleEdges;
-        EdgePaintInput edges{
-            m_nodes,      m_edgeList, m_sizes, m_displayPositions, inputs.stageMode, inputs.stageFontScale,
-            m_rightAngle, origin(),   {}};
-        m_edges.setInput(std::move(edges), inputs.stageMode, inputs.stageFontScale);
-        m_routed = true;
+        routeEdges();
+        result.dirty |= m_edges.takeChangedArea();
         result.geometryChanged = true;
     }
+    result.everything = styleChanged || !result.originShift.isNull();
     return result;
+}
+
+CanvasScene::UpdateResult CanvasScene::updateDraft(const Draft& draft) {
+    UpdateResult result;
+    const auto measured = m_measured.find(draft.nodeId);
+    CanvasNodeItem* item = this->item(draft.nodeId);
+    if (measured == m_measured.end() || !item || (m_stageMode && m_stageFontScale > 1)) {
+        result.everything = true;
+        return result;
+    }
+    if (measured->text == draft.text)
+        return result;
+    measured->text = draft.text;
+    const QSizeF size =
+        NodeLayout::sizeFor(measured->node, draft.text, QGuiApplication::layoutDirection(), 1, m_style);
+    if (size == measured->size)
+        return result;
+    measured->size = size;
+    m_sizes.insert(draft.nodeId, size);
+    result.changedIds.insert(draft.nodeId);
+    result.geometryChanged = true;
+    result.dirty |= item->paintBounds();
+    item->update(item->node(), size, item->targetPosition());
+    result.dirty |= item->paintBounds();
+
+    const QPointF oldOrigin = origin();
+    m_sceneRect = CanvasGeometry::sceneRect(m_nodes, m_sizes, displayPositionsOrNull());
+    result.originShift = origin() - oldOrigin;
+    if (!result.originShift.isNull()) {
+        // Rare: the box reached the scene margin. Every item moves in scene-view coordinates.
+        for (CanvasNodeItem* each : m_order) {
+            each->setPosition(each->position() - result.originShift);
+            each->setTarget(each->targetPosition() - result.originShift);
+        }
+        for (QPointF& position : m_gliding)
+            position -= result.originShift;
+        result.everything = true; // the canvas moves the view with the origin, then draws it all
+    }
+    routeEdges();
+    result.dirty |= m_edges.takeChangedArea();
+    return result;
+}
+
+QRectF CanvasScene::setGlidingPositions(const QHash<QString, QPointF>& positions) {
+    if (positions.isEmpty() && m_gliding.isEmpty())
+        return {};
+    m_gliding = positions;
+    routeEdges();
+    return m_edges.takeChangedArea();
+}
+
+CanvasGeometry::Positions CanvasScene::edgePositions() const {
+    if (m_gliding.isEmpty())
+        return m_displayPositions;
+    CanvasGeometry::Positions positions = m_displayPositions;
+    for (auto it = m_gliding.cbegin(); it != m_gliding.cend(); ++it)
+        positions.insert(it.key(), it.value() + origin());
+    return positions;
+}
+
+void CanvasScene::routeEdges() {
+    EdgePaintInput edges{m_nodes,      m_edgeList, m_sizes, edgePositions(), m_stageMode, m_stageFontScale,
+                         m_rightAngle, origin(),   {}};
+    m_edges.setInput(std::move(edges), m_stageMode, m_stageFontScale);
+    m_routed = true;
 }

@@ -24,14 +24,22 @@ public:
     };
     struct UpdateResult {
         bool geometryChanged = false; // some box moved, resized, appeared or vanished
+        bool everything = false;      // the whole view must be drawn again (origin or text style)
         QSet<QString> changedIds;     // items whose data or box changed (added ones included)
         QSet<QString> removedIds;
-        QRectF dirty;        // scene-view area to repaint (old and new places)
+        QRectF dirty;        // scene-view area to repaint (old and new places, edges included)
         QPointF originShift; // new origin minus old
     };
 
     // Rebuilds from the inputs. `draft` is the live text of the node being edited.
     UpdateResult update(const CanvasInputs& inputs, const std::optional<Draft>& draft);
+    // Only the draft of the node being edited changed: measures that one node again and, when its
+    // box changed, re-routes the edges that touch it. Nothing else is visited.
+    UpdateResult updateDraft(const Draft& draft);
+    // Nodes drawn away from their place while they glide there (scene-view positions of the bodies):
+    // the edges follow them. An empty table puts every edge back on the nodes' places. Returns the
+    // area whose edges changed.
+    QRectF setGlidingPositions(const QHash<QString, QPointF>& positions);
 
     const CanvasGeometry::Sizes& sizes() const { return m_sizes; }
     const CanvasGeometry::Positions& displayPositions() const { return m_displayPositions; }
@@ -65,6 +73,10 @@ private:
     CanvasGeometry::Sizes m_baseSizes;
     CanvasGeometry::Positions m_displayPositions;
     QHash<QString, Measured> m_measured;
+    // Edge positions: the display positions plus the gliding nodes (scene coordinates).
+    CanvasGeometry::Positions edgePositions() const;
+    void routeEdges();
+    QHash<QString, QPointF> m_gliding;
     QRectF m_sceneRect = CanvasGeometry::fixedExtent();
     NodeTextStyle m_style;
     bool m_stageMode = false;

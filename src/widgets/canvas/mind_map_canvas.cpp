@@ -29,7 +29,7 @@ constexpr int kGlideIntervalMs = 16;
 MindMapCanvas::MindMapCanvas(QWidget* parent)
     : QWidget(parent), m_scheme(ColorScheme::fromSeed(ColorScheme::appSeed(), false)),
       m_localTransform(new CanvasViewTransform(this)), m_placement(new QVariantAnimation(this)),
-      m_glideTimer(new QTimer(this)) {
+      m_glideTimer(new QTimer(this)), m_decorationTimer(new QTimer(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -43,15 +43,17 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
     m_placement->setEasingCurve(QEasingCurve::OutCubic);
     m_placement->setStartValue(0.0);
     m_placement->setEndValue(1.0);
-    connect(m_placement, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double t = value.toDouble();
-        for (auto it = m_placementFrom.cbegin(); it != m_placementFrom.cend(); ++it) {
-            if (CanvasNodeItem* item = m_scene.item(it.key()))
-                item->setPosition(it.value() + (item->targetPosition() - it.value()) * t);
-        }
-        update();
+    connect(m_placement, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { stepPlacement(value.toDouble()); });
+    connect(m_placement, &QVariantAnimation::finished, this, [this] {
+        stepPlacement(1);
+        m_placementFrom.clear();
+        repaintSceneArea(m_scene.setGlidingPositions({}));
     });
-    connect(m_placement, &QVariantAnimation::finished, this, [this] { m_placementFrom.clear(); });
+
+    m_decorationTimer->setInterval(kGlideIntervalMs);
+    connect(m_decorationTimer, &QTimer::timeout, this, &MindMapCanvas::stepDecorations);
+    m_decorationClock.start();
 
     m_glideTimer->setInterval(kGlideIntervalMs);
     connect(m_glideTimer, &QTimer::timeout, this, [this] {
@@ -163,15 +165,22 @@ void MindMapCanvas::rebuildScene() {
         applyItemFlags(*item, index);
     if (m_hoveredNodeId && !m_scene.item(*m_hoveredNodeId))
         m_hoveredNodeId.reset();
-    animatePlacement(result.changedIds);
-    if (result.geometryChanged)
+    // Only what changed is drawn again: the old and new places of changed nodes and their edges.
+    if (result.everything)
         update();
-    else if (!result.dirty.isEmpty())
-        update(viewMatrix().toTransform().mapRect(result.dirty).toAlignedRect().adjusted(-2, -2, 2, 2));
+    else
+        repaintSceneArea(result.dirty);
+    animatePlacement(result.changedIds);
     placeEditor();
 }
 
-void MindMapCanvas::applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::NodeIndex& index) const {
+void MindMapCanvas::repaintSceneArea(const QRectF& area) {
+    if (area.isEmpty())
+        return;
+    update(viewMatrix().toTransform().mapRect(area).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void MindMapCanvas::applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::NodeIndex& index) {
     CanvasNodeItem::Flags flags;
     const bool selected = m_inputs.selectedNodeId == item.id();
     flags.selected = selected && !m_inputs.stageMode;
@@ -184,7 +193,11 @@ void MindMapCanvas::applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::N
     flags.canAddChild = bool(m_callbacks.onAddChild);
     flags.addChildOnLeft = CanvasGeometry::addChildButtonShouldBeOnLeft(index, m_inputs.map.rootNodeId(),
                                                                         item.node(), m_scene.sizes());
-    item.setFlags(flags);
+    if (flags == item.flags())
+        return;
+    repaintItem(item.id());
+    setItemFlags(item, flags);
+    repaintItem(item.id());
 }
 
 void MindMapCanvas::refreshItemFlags(const QString& id) {
@@ -198,8 +211,39 @@ void MindMapCanvas::refreshItemFlags(const QString& id) {
     flags.highlighted = m_dropTargetNodeId == id || (m_inputs.stageMode && selected);
     flags.editing = m_editingNodeId == id;
     flags.hovered = m_hoveredNodeId == id;
-    item->setFlags(flags);
+    setItemFlags(*item, flags);
     repaintItem(id);
+}
+
+void MindMapCanvas::setItemFlags(CanvasNodeItem& item, const CanvasNodeItem::Flags& flags) {
+    if (!item.setFlags(flags))
+        return;
+    if (!isVisible()) {
+        item.setDecorationProgress(1); // nothing to watch: no animation
+        return;
+    }
+    m_decorating.insert(item.id(), m_decorationClock.elapsed());
+    if (!m_decorationTimer->isActive())
+        m_decorationTimer->start();
+}
+
+void MindMapCanvas::stepDecorations() {
+    const qint64 now = m_decorationClock.elapsed();
+    const QEasingCurve curve(QEasingCurve::OutCubic);
+    for (auto it = m_decorating.begin(); it != m_decorating.end();) {
+        CanvasNodeItem* item = m_scene.item(it.key());
+        const double t = std::min(1.0, double(now - it.value()) / CanvasGeometry::decorationAnimationMs);
+        if (item) {
+            item->setDecorationProgress(t >= 1 ? 1 : curve.valueForProgress(t));
+            repaintItem(it.key());
+        }
+        if (!item || t >= 1)
+            it = m_decorating.erase(it);
+        else
+            ++it;
+    }
+    if (m_decorating.isEmpty())
+        m_decorationTimer->stop();
 }
 
 void MindMapCanvas::repaintItem(const QString& id) {
@@ -220,7 +264,7 @@ void MindMapCanvas::animatePlacement(const QSet<QString>& changedIds) {
         CanvasNodeItem* item = m_scene.item(id);
         if (!item || item->position() == item->targetPosition())
             continue;
-        if (m_draggedBranch.contains(id)) {
+        if (m_draggedBranch.contains(id) || !isVisible()) {
             item->setPosition(item->targetPosition()); // the dragged branch follows the pointer at once
             from.remove(id);
             continue;
@@ -229,8 +273,31 @@ void MindMapCanvas::animatePlacement(const QSet<QString>& changedIds) {
     }
     m_placement->stop();
     m_placementFrom = from;
-    if (!m_placementFrom.isEmpty())
-        m_placement->start();
+    if (m_placementFrom.isEmpty()) {
+        repaintSceneArea(m_scene.setGlidingPositions({}));
+        return;
+    }
+    stepPlacement(0); // the edges start from where the nodes are drawn
+    m_placement->start();
+}
+
+void MindMapCanvas::stepPlacement(double t) {
+    QRectF dirty;
+    QHash<QString, QPointF> gliding;
+    gliding.reserve(m_placementFrom.size());
+    for (auto it = m_placementFrom.cbegin(); it != m_placementFrom.cend(); ++it) {
+        CanvasNodeItem* item = m_scene.item(it.key());
+        if (!item)
+            continue;
+        dirty |= item->paintBounds();
+        item->setPosition(it.value() + (item->targetPosition() - it.value()) * t);
+        dirty |= item->paintBounds();
+        if (item->position() != item->targetPosition())
+            gliding.insert(it.key(), item->position());
+    }
+    dirty |= m_scene.setGlidingPositions(gliding);
+    repaintSceneArea(dirty);
+    placeEditor();
 }
 
 // --- View -----------------------------------------------------------------------------------------
@@ -399,6 +466,7 @@ void MindMapCanvas::paintEvent(QPaintEvent* event) {
         if (!item->paintBounds().intersects(exposed))
             continue;
         item->paint(painter, m_scheme, style, item->size().height() >= detailHeight);
+        ++m_nodePaintCount;
     }
 }
 

@@ -97,6 +97,8 @@ public:
     const std::optional<QString>& hoveredNodeId() const { return m_hoveredNodeId; }
     // Test hook: the bottom inset of an on-screen keyboard (none on desktops).
     void setKeyboardInsetForTesting(double inset) { m_keyboardInsetOverride = inset; }
+    // Test and benchmark hook: node items painted since the canvas was made.
+    qint64 nodePaintCount() const { return m_nodePaintCount; }
 
 Q_SIGNALS:
     // Secondary taps, for the context menus. Scene points are in scene coordinates.
@@ -161,10 +163,16 @@ private:
 
     // Rebuilds the scene from the inputs and the draft; animates nodes that moved.
     void rebuildScene();
-    void applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::NodeIndex& index) const;
+    void applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::NodeIndex& index);
     void refreshItemFlags(const QString& id);
+    // Sets flags; a change of border glides over the decoration time.
+    void setItemFlags(CanvasNodeItem& item, const CanvasNodeItem::Flags& flags);
+    void stepDecorations();
     void repaintItem(const QString& id);
+    // Repaints a scene-view area (nothing when empty).
+    void repaintSceneArea(const QRectF& area);
     void animatePlacement(const QSet<QString>& changedIds);
+    void stepPlacement(double t);
     void onViewTransformChanged();
     void useTransform(CanvasViewTransform* transform);
     void placeEditor();
@@ -219,5 +227,9 @@ private:
     QHash<QString, QPointF> m_placementFrom;
     QTimer* m_glideTimer;
     QElapsedTimer m_glideClock;
+    QTimer* m_decorationTimer;
+    QElapsedTimer m_decorationClock;
+    QHash<QString, qint64> m_decorating; // node id -> start of its border change (clock ms)
+    qint64 m_nodePaintCount = 0;
     CanvasMenuActions* m_menus = nullptr;
 };

@@ -428,7 +428,22 @@ void MindMapCanvas::updateEditingDraft(const QString& nodeId, const QString& tex
     if (m_editingNodeId != nodeId)
         return;
     m_editingDraftText = text;
-    rebuildScene(); // the node grows and shrinks as the user types
+    // The node grows and shrinks as the user types: only it and its edges are measured and drawn.
+    const CanvasScene::UpdateResult result = m_scene.updateDraft({nodeId, text});
+    if (!result.originShift.isNull()) {
+        CanvasViewMatrix view = viewMatrix();
+        view.translation += result.originShift * CanvasGeometry::safeScale(view);
+        viewTransform()->setMatrix(view);
+    } else if (result.everything) {
+        rebuildScene(); // not measured in place (enlarged stage text)
+        return;
+    }
+    if (result.everything)
+        update();
+    else
+        repaintSceneArea(result.dirty);
+    if (result.geometryChanged)
+        placeEditor();
 }
 
 void MindMapCanvas::updateEditingDraftStyles(const QString& nodeId, const QList<ZarnTextStyleRange>& styles) {

@@ -1,6 +1,7 @@
 #include "canvas_test_host.h"
 #include "state/editing_controller_fixture.h"
 #include "support/map_builder.h"
+#include "utils/edge_layout.h"
 #include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/canvas/canvas_plain_text_editor.h"
 #include "widgets/canvas/canvas_view_transform.h"
@@ -345,6 +346,97 @@ private Q_SLOTS:
                                    .toAlignedRect();
         QVERIFY(expected.contains(spy.painted.boundingRect()));
         QVERIFY(!spy.painted.contains(f.centreOf("r").toPoint()));
+    }
+
+    void typingRepaintsOnlyTheEditedNode() {
+        // A 6 x 6 grid; the node in the middle grows as the user types. Far nodes are never drawn again.
+        MapBuilder builder("grid");
+        builder.root("n0", "Root", 0, 0);
+        for (int i = 1; i < 36; ++i)
+            builder.child(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg(i % 6 ? i - 1 : 0), "Node",
+                          (i % 6) * 260.0, (i / 6) * 110.0);
+        CanvasFixture f(builder.build());
+        f.setView(0.6, QPointF(60, 60));
+        QCoreApplication::processEvents();
+        doubleClick(&f.canvas, f.centreOf("n14"));
+        auto* editor = qobject_cast<CanvasPlainTextEditor*>(f.canvas.inlineEditor());
+        QVERIFY(editor);
+        QTest::keyClick(editor->textEdit(), Qt::Key_End);
+        QTest::qWait(250); // the selection's border change and the view's first fit are done
+        const QSizeF before = f.canvas.scene().sizes().value("n14");
+        struct PaintSpy : QObject {
+            QRegion painted;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } spy;
+        f.canvas.installEventFilter(&spy);
+        const qint64 paints = f.canvas.nodePaintCount();
+        const QString typed = QStringLiteral(" with a longer label");
+        for (const QChar c : typed) {
+            QTest::keyClick(editor->textEdit(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(f.canvas.scene().sizes().value("n14").width() > before.width());
+        QVERIFY(!spy.painted.isEmpty());
+        // The node, the neighbours its box and edges overlap: a handful per key, not the 36 nodes.
+        QVERIFY2(f.canvas.nodePaintCount() - paints <= 6 * typed.size(),
+                 qPrintable(QString::number(f.canvas.nodePaintCount() - paints)));
+        for (const char* far : {"n0", "n5", "n30", "n35"})
+            QVERIFY2(!spy.painted.contains(f.centreOf(far).toPoint()), far);
+    }
+
+    void edgesFollowNodesWhilePlacementGlides() {
+        CanvasFixture f;
+        const auto routeToB = [&f] {
+            CanvasEdgeLayer& layer = f.canvas.scene().edges();
+            for (const PaintedEdge& edge : layer.edges()) {
+                if (layer.edgeOf(edge).toNodeId() == "b")
+                    return edge.route;
+            }
+            return EdgeConnection();
+        };
+        const EdgeConnection start = routeToB();
+        CanvasInputs inputs = canvasInputsFrom(f.controller());
+        const ZarnNode b = *inputs.map.findNode("b");
+        const ZarnNode moved = b.copyWith({.positionY = b.positionY() + 300});
+        QList<ZarnNode> nodes = inputs.map.nodes();
+        for (ZarnNode& node : nodes) {
+            if (node.id() == "b")
+                node = moved;
+        }
+        inputs.map = inputs.map.copyWith({.nodes = nodes});
+        inputs.visibleNodes = ZarnMapController::visibleNodes(inputs.map);
+        inputs.visibleEdges = ZarnMapController::visibleEdges(inputs.map);
+        f.canvas.setInputs(inputs);
+        // Still drawn where it was: so is its edge.
+        QCOMPARE(routeToB(), start);
+        const CanvasNodeItem* item = f.canvas.scene().item("b");
+        const double fromY = item->position().y(), toY = item->targetPosition().y();
+        QTRY_VERIFY(item->position().y() > fromY + 30 && item->position().y() < toY - 30);
+        const EdgeConnection middle = routeToB();
+        QVERIFY(middle.end().y() > start.end().y() && middle.end().y() < start.end().y() + 300);
+        QCOMPARE(middle,
+                 EdgeLayout::connection(f.canvas.scene().item("r")->bodyRect(), item->bodyRect(), {}));
+        QTRY_COMPARE(item->position(), item->targetPosition());
+        QCOMPARE(routeToB(),
+                 EdgeLayout::connection(f.canvas.scene().item("r")->bodyRect(), item->bodyRect(), {}));
+    }
+
+    void borderChangesGlide() {
+        CanvasFixture f;
+        const CanvasNodeItem* item = f.canvas.scene().item("b");
+        QCOMPARE(item->borderWidth(), 1.0);
+        f.controller().selectNode(QString("b"));
+        QVERIFY(item->flags().selected);
+        QCOMPARE(item->borderWidth(), 1.0); // starts from the old border
+        QTRY_VERIFY(item->borderWidth() > 1.2 && item->borderWidth() < 2.8);
+        const QColor middle = item->borderColor(f.canvas.colorScheme());
+        QVERIFY(middle != f.canvas.colorScheme().primary && middle != f.canvas.colorScheme().outlineVariant);
+        QTRY_COMPARE(item->borderWidth(), 3.0);
+        QCOMPARE(item->borderColor(f.canvas.colorScheme()), f.canvas.colorScheme().primary);
     }
 
     void damagedInputStaysUsable() {
