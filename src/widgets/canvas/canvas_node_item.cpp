@@ -35,11 +35,16 @@ QRectF CanvasNodeItem::notesBadgeRect() const {
     return {body.right() - notesBadgeArea, body.top(), notesBadgeArea, notesBadgeArea};
 }
 
+QRectF CanvasNodeItem::foldMarkRect() const {
+    return NodePainter::foldMarkRect(bodyRect(), m_flags.addChildOnLeft, m_flags.hiddenCount);
+}
+
 QRectF CanvasNodeItem::paintBounds() const {
     // Fixed margins (add-child button on either side, resize handle, shadows): cheap enough to test
     // every item of a large map on every frame.
     constexpr double side = CanvasGeometry::addChildShift + 12;
-    return bodyRect().adjusted(-side, -14, side, resizeHandleOverhang + 22);
+    const QRectF bounds = bodyRect().adjusted(-side, -14, side, resizeHandleOverhang + 22);
+    return showsFoldMark() ? bounds.united(foldMarkRect().adjusted(-2, -2, 2, 2)) : bounds;
 }
 
 bool CanvasNodeItem::hasNotes() const {
@@ -66,6 +71,10 @@ void CanvasNodeItem::paint(QPainter& painter, const ColorScheme& scheme, const N
                          : strong            ? scheme.primary
                                              : NodePalette::fill(m_node.colorIndex(), scheme.dark));
         painter.drawRect(body);
+        if (showsFoldMark()) {
+            painter.setBrush(scheme.primary);
+            painter.drawRect(foldMarkRect());
+        }
         return;
     }
     NodePaintOptions options;
@@ -79,6 +88,8 @@ void CanvasNodeItem::paint(QPainter& painter, const ColorScheme& scheme, const N
     options.stageMode = m_flags.stageMode;
     options.stageScaled = m_flags.stageScaled;
     NodePainter::paint(painter, body, m_node, options);
+    if (showsFoldMark())
+        NodePainter::paintFoldMark(painter, body, m_flags.addChildOnLeft, m_flags.hiddenCount, options);
     paintHandles(painter, scheme);
 }
 
