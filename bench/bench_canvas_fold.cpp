@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     const ZarnMap map = LayoutUtils::arrangeHierarchically(foldMap());
     waitFor(storage.saveAllMaps({map}, {}));
     waitFor(storage.saveAutoArrangeNodes(true));
-    ZarnMapController controller(
-        ZarnMapController::Services{.storage = &storage, .clock = [] { return QDateTime::currentDateTime(); }});
+    ZarnMapController controller(ZarnMapController::Services{
+        .storage = &storage, .clock = [] { return QDateTime::currentDateTime(); }});
     waitFor(controller.loadMaps());
     controller.openMap(map.id());
 
@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> plain, fold, unfold, animation;
     for (int rep = 0; rep < 5; ++rep) {
-        plain.push_back(
-            step([&] { controller.updateNodeText(QStringLiteral("p7"), QStringLiteral("edit %1").arg(rep)); }));
+        plain.push_back(step(
+            [&] { controller.updateNodeText(QStringLiteral("p7"), QStringLiteral("edit %1").arg(rep)); }));
         settle();
         fold.push_back(step([&] { controller.toggleCollapsed(QStringLiteral("big0")); }));
         // Frames while the other branches glide into the room the fold freed.

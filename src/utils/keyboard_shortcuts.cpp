@@ -83,8 +83,7 @@ EditorKeyAction editorKeyAction(const EditorKeyInput& input) {
     if (control && input.key == Qt::Key_Z)
         return input.modifiers.testFlag(Qt::ShiftModifier) ? EditorKeyAction::redo : EditorKeyAction::undo;
     // View keys: Control alone, or with the Shift that some layouts need for "+".
-    if (input.hasSelectedMap && control &&
-        !(input.modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
+    if (input.hasSelectedMap && control && !(input.modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
         switch (input.key) {
         case Qt::Key_0:
             return EditorKeyAction::resetView;

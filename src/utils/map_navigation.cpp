@@ -1,6 +1,7 @@
 #include "utils/map_navigation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace map_navigation {
 namespace {

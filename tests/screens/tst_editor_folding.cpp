@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -174,9 +175,9 @@ private Q_SLOTS:
         Editor e;
         e.controller().selectNode(QStringLiteral("r"));
         const QList<std::pair<Qt::Key, QString>> walk = {
-            {Qt::Key_Right, "a"}, {Qt::Key_Right, "a1"}, {Qt::Key_Down, "a2"}, {Qt::Key_Down, "a2"},
-            {Qt::Key_Left, "a"},  {Qt::Key_Down, "c"},   {Qt::Key_Up, "a"},    {Qt::Key_Left, "r"},
-            {Qt::Key_Left, "r"}, // no left column
+            {Qt::Key_Right, "a"}, {Qt::Key_Right, "a1"}, {Qt::Key_Down, "a2"},
+            {Qt::Key_Down, "a2"}, {Qt::Key_Left, "a"},   {Qt::Key_Down, "c"},
+            {Qt::Key_Up, "a"},    {Qt::Key_Left, "r"},   {Qt::Key_Left, "r"}, // no left column
         };
         for (const auto& [key, expected] : walk) {
             e.press(key);
@@ -243,6 +244,35 @@ private Q_SLOTS:
         e.press(Qt::Key_Down);
         QCOMPARE(e.selected(), QStringLiteral("c"));
         QTRY_VERIFY(QRectF(canvas->rect()).contains(canvas->nodeRectInViewport(QStringLiteral("c"))));
+    }
+
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("ZARNMAP_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("ZARNMAP_SCREENSHOT_DIR not set");
+        for (bool dark : {false, true}) {
+            for (bool french : {false, true}) {
+                Editor e;
+                AppLocalizationsFr fr;
+                if (french)
+                    e.context.setL10n(fr);
+                e.context.setScheme(ColorScheme::fromSeed(ColorScheme::appSeed(), dark));
+                e.controller().toggleCollapsed(QStringLiteral("a"));
+                QTest::qWait(300);
+                QTest::mouseClick(e.canvas(), Qt::RightButton, {}, e.centreOf(QStringLiteral("a")));
+                QTest::qWait(300);
+                const QString name = QStringLiteral("%1/fold-%2-%3.png")
+                                         .arg(dir, dark ? "dark" : "light", french ? "fr" : "en");
+                QPixmap shot = e.screen.grab();
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    QPainter painter(&shot);
+                    painter.drawPixmap(e.screen.mapFromGlobal(menu->pos()), menu->grab());
+                    menu->close();
+                }
+                QVERIFY(shot.save(name));
+                e.context.setL10n(e.l10n);
+            }
+        }
     }
 };
 

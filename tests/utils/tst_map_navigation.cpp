@@ -94,7 +94,7 @@ private Q_SLOTS:
         QTest::newRow("comfortably visible") << QRectF(300, 200, 100, 40) << QPointF();
         QTest::newRow("near the right edge") << QRectF(720, 200, 100, 40) << QPointF(-68, 0);
         QTest::newRow("off screen above") << QRectF(300, -500, 100, 40) << QPointF(0, 548);
-        QTest::newRow("too wide: centred") << QRectF(-100, 200, 900, 40) << QPointF(-50, 0);
+        QTest::newRow("too wide: centred") << QRectF(-100, 200, 900, 40) << QPointF(50, 0);
     }
 
     void followShift() {
