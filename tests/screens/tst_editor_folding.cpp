@@ -13,6 +13,7 @@
 #include "widgets/outline/outline_panel.h"
 #include "widgets/ui_context.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -128,6 +129,28 @@ private Q_SLOTS:
         QVERIFY(e.screen.hasFocus());
         e.press(Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(e.folded(QStringLiteral("a")));
+    }
+
+    void foldMarksAreNamedButtonsForAssistiveTechnology() {
+        Editor e;
+        e.controller().toggleCollapsed(QStringLiteral("a"));
+        QTest::qWait(250);
+        QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(e.canvas());
+        QVERIFY(canvas);
+        QAccessibleInterface* mark = nullptr;
+        for (int i = 0; i < canvas->childCount(); ++i) {
+            QAccessibleInterface* child = canvas->child(i);
+            if (child && child->text(QAccessible::Name) == QStringLiteral("3 hidden nodes, unfold"))
+                mark = child;
+        }
+        QVERIFY(mark);
+        QCOMPARE(mark->role(), QAccessible::Button);
+        QCOMPARE(canvas->indexOfChild(mark) >= 0, true);
+        QVERIFY(mark->rect().contains(e.canvas()->mapToGlobal(e.foldMarkOf(QStringLiteral("a")))));
+        QCOMPARE(canvas->childAt(mark->rect().center().x(), mark->rect().center().y()), mark);
+        mark->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!e.folded(QStringLiteral("a")));
+        QVERIFY(!mark->isValid());
     }
 
     void menusFoldUnfoldAndUnfoldAll() {
@@ -258,8 +281,9 @@ private Q_SLOTS:
                     e.context.setL10n(fr);
                 e.context.setScheme(ColorScheme::fromSeed(ColorScheme::appSeed(), dark));
                 e.controller().toggleCollapsed(QStringLiteral("a"));
+                e.press(Qt::Key_0, Qt::ControlModifier);
                 QTest::qWait(300);
-                QTest::mouseClick(e.canvas(), Qt::RightButton, {}, e.centreOf(QStringLiteral("a")));
+                QTest::mouseClick(e.canvas(), Qt::RightButton, {}, e.centreOf(QStringLiteral("r")));
                 QTest::qWait(300);
                 const QString name = QStringLiteral("%1/fold-%2-%3.png")
                                          .arg(dir, dark ? "dark" : "light", french ? "fr" : "en");

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/map_navigation.h"
+#include "widgets/canvas/canvas_accessible.h"
 #include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/canvas/canvas_plain_text_editor.h"
 #include "widgets/canvas/canvas_view_transform.h"
@@ -71,6 +72,7 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
         }
     });
     updateAccessibleTexts();
+    CanvasAccessible::install(); // the handles are described to assistive technology
     m_menus = new CanvasMenuActions(this);
 }
 
