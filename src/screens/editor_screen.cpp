@@ -287,14 +287,13 @@ bool EditorScreen::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void EditorScreen::selectToward(int direction) {
+void EditorScreen::selectToward(map_navigation::Direction direction) {
     const ZarnMapController& controller = m_context.controller();
     const std::optional<QString>& selected = controller.selectedNodeId();
     if (!selected)
         return;
     const std::optional<QString> target =
-        map_navigation::target(m_canvas->scene().nodes(), m_canvas->scene().sizes(), *selected,
-                               map_navigation::Direction(direction));
+        map_navigation::target(m_canvas->scene().nodes(), m_canvas->scene().sizes(), *selected, direction);
     if (target)
         m_context.controller().selectNode(*target);
 }
@@ -337,16 +336,16 @@ bool EditorScreen::handleKey(QKeyEvent* event) {
         requestNodeEdit(*selected);
         break;
     case EditorKeyAction::selectLeft:
-        selectToward(int(map_navigation::Direction::left));
+        selectToward(map_navigation::Direction::left);
         break;
     case EditorKeyAction::selectRight:
-        selectToward(int(map_navigation::Direction::right));
+        selectToward(map_navigation::Direction::right);
         break;
     case EditorKeyAction::selectUp:
-        selectToward(int(map_navigation::Direction::up));
+        selectToward(map_navigation::Direction::up);
         break;
     case EditorKeyAction::selectDown:
-        selectToward(int(map_navigation::Direction::down));
+        selectToward(map_navigation::Direction::down);
         break;
     case EditorKeyAction::resetView:
         m_canvas->resetView();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/zarn_map.h"
+#include "utils/map_navigation.h"
 #include "widgets/canvas/canvas_inputs.h"
 #include "widgets/editor/editor_print_action.h"
 
@@ -79,7 +80,8 @@ private:
     void refresh();
     // The editor's key decision carried out; false when the key is not the editor's.
     bool handleKey(QKeyEvent* event);
-    void selectToward(int direction);
+    // Moves the selection with an arrow key among the nodes the canvas shows.
+    void selectToward(map_navigation::Direction direction);
     // Hands the canvas the map, the selection, the settings and the edit request.
     void refreshCanvas(const ControllerChange* change);
     void applyLook();
