@@ -79,6 +79,15 @@ public:
     // stage text, where text may overflow the box).
     static int canvasLineLimit(const ZarnNode& node, const QRectF& body, const NodePaintOptions& options);
 
+    // The fold mark of a folded node (canvas only: a sheet shows what is unfolded, without marks): a
+    // pill holding the number of hidden nodes beside the body on its branch's side, clear of the
+    // add-child button, tied to the body by a short stub.
+    static QRectF foldMarkRect(const QRectF& body, bool onLeft, int hiddenCount);
+    static void paintFoldMark(QPainter& painter, const QRectF& body, bool onLeft, int hiddenCount,
+                              const NodePaintOptions& options);
+    // The number as the mark shows it ("9999+" past that).
+    static QString foldMarkLabel(int hiddenCount);
+
     // Forgets the cached text layouts (tests, font changes).
     static void clearTextCache();
 };

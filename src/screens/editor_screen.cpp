@@ -2,8 +2,10 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
+#include "state/map_tree.h"
 #include "state/zarn_map_controller.h"
 #include "utils/keyboard_shortcuts.h"
+#include "utils/map_navigation.h"
 #include "utils/node_layout.h"
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/canvas_menus/canvas_menu_actions.h"
@@ -24,6 +26,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr double kKeyZoomStep = 1.25;
+} // namespace
+
 EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     : QWidget(parent), m_context(context), m_options(options) {
     setFocusPolicy(Qt::StrongFocus);
@@ -35,6 +41,7 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     m_documents = new ReferenceDocumentsPanel;
     m_body = new EditorBody(m_canvas, m_documents, m_outline);
     m_canvas->setCallbacks(canvasCallbacks());
+    m_canvas->installEventFilter(this);
     // Pictures are picked through the window's dialogs; what goes wrong shows at the bottom.
     m_canvas->menus()->setFileDialogs(&m_context.fileDialogs());
     m_canvas->menus()->setMessageSink([this](const QString& text) { m_context.showMessage(text); });
@@ -113,8 +120,11 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     connect(m_toolbar, &EditorToolbar::printActionRequested, this, &EditorScreen::handlePrintAction);
 
     const CanvasCallbacks actions = canvasCallbacks();
-    connect(m_outline, &OutlinePanel::nodeSelected, this,
-            [actions](const QString& id) { actions.onNodeSelected(id); });
+    // The outline lists folded-away nodes too; choosing one opens the folds that hide it.
+    connect(m_outline, &OutlinePanel::nodeSelected, this, [this](const QString& id) {
+        takeKeyboardFocus();
+        m_context.controller().revealNode(id);
+    });
     connect(m_outline, &OutlinePanel::addChildRequested, this,
             [actions](const QString& id) { actions.onAddChild(id); });
     connect(m_outline, &OutlinePanel::editRequested, this,
@@ -232,6 +242,12 @@ void EditorScreen::refreshCanvas(const ControllerChange* change) {
     inputs.visibleNodes = ZarnMapController::visibleNodes(*map);
     inputs.visibleEdges = ZarnMapController::visibleEdges(*map);
     inputs.selectedNodeId = controller.selectedNodeId();
+    // Counted once per node list, not on selection changes.
+    if (!m_hiddenCountsOf || !m_hiddenCountsOf->nodes().isSharedWith(map->nodes())) {
+        m_hiddenCountsOf = *map;
+        m_hiddenCounts = map_tree::hiddenCounts(*map);
+    }
+    inputs.hiddenCounts = m_hiddenCounts;
     inputs.rightAngleEdges = controller.rightAngleEdges();
     inputs.showCanvasGrid = controller.showCanvasGrid();
     inputs.editRequestNodeId = m_editRequestNodeId;
@@ -251,6 +267,38 @@ void EditorScreen::goHome() {
 }
 
 void EditorScreen::keyPressEvent(QKeyEvent* event) {
+    if (handleKey(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool EditorScreen::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
+        handleKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::event(event);
+}
+
+bool EditorScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvas && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab && handleKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorScreen::selectToward(map_navigation::Direction direction) {
+    const ZarnMapController& controller = m_context.controller();
+    const std::optional<QString>& selected = controller.selectedNodeId();
+    if (!selected)
+        return;
+    const std::optional<QString> target =
+        map_navigation::target(m_canvas->scene().nodes(), m_canvas->scene().sizes(), *selected, direction);
+    if (target)
+        m_context.controller().selectNode(*target);
+}
+
+bool EditorScreen::handleKey(QKeyEvent* event) {
     using namespace keyboard_shortcuts;
     const ZarnMapController& controller = m_context.controller();
     const std::optional<ZarnMap> map = controller.selectedMap();
@@ -265,8 +313,7 @@ void EditorScreen::keyPressEvent(QKeyEvent* event) {
                                .selectedNodeIsRoot = map && selected && *selected == map->rootNodeId()};
     switch (editorKeyAction(input)) {
     case EditorKeyAction::ignore:
-        QWidget::keyPressEvent(event);
-        return;
+        return false;
     case EditorKeyAction::save:
         saveSelectedMap();
         break;
@@ -282,6 +329,33 @@ void EditorScreen::keyPressEvent(QKeyEvent* event) {
     case EditorKeyAction::deleteNode:
         confirmDeleteNode(*selected, false);
         break;
+    case EditorKeyAction::toggleFold:
+        m_context.controller().toggleCollapsed(*selected);
+        break;
+    case EditorKeyAction::editNode:
+        requestNodeEdit(*selected);
+        break;
+    case EditorKeyAction::selectLeft:
+        selectToward(map_navigation::Direction::left);
+        break;
+    case EditorKeyAction::selectRight:
+        selectToward(map_navigation::Direction::right);
+        break;
+    case EditorKeyAction::selectUp:
+        selectToward(map_navigation::Direction::up);
+        break;
+    case EditorKeyAction::selectDown:
+        selectToward(map_navigation::Direction::down);
+        break;
+    case EditorKeyAction::resetView:
+        m_canvas->resetView();
+        break;
+    case EditorKeyAction::zoomIn:
+        m_canvas->zoomAboutSelection(kKeyZoomStep);
+        break;
+    case EditorKeyAction::zoomOut:
+        m_canvas->zoomAboutSelection(1 / kKeyZoomStep);
+        break;
     }
-    event->accept();
+    return true;
 }

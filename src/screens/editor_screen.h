@@ -1,10 +1,13 @@
 #pragma once
 
+#include "models/zarn_map.h"
+#include "utils/map_navigation.h"
 #include "widgets/canvas/canvas_inputs.h"
 #include "widgets/editor/editor_print_action.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -17,7 +20,6 @@ class QLabel;
 class QStackedWidget;
 class ReferenceDocumentsPanel;
 class UiContext;
-class ZarnMap;
 struct ControllerChange;
 
 struct EditorScreenOptions {
@@ -68,11 +70,18 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab adds a child instead of moving the focus, also while the canvas holds it.
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    // The editor's key decision carried out; false when the key is not the editor's.
+    bool handleKey(QKeyEvent* event);
+    // Moves the selection with an arrow key among the nodes the canvas shows.
+    void selectToward(map_navigation::Direction direction);
     // Hands the canvas the map, the selection, the settings and the edit request.
     void refreshCanvas(const ControllerChange* change);
     void applyLook();
@@ -89,6 +98,8 @@ private:
     std::optional<QString> m_editRequestNodeId;
     int m_editRequestCount = 0;
     int m_busyCount = 0;
+    std::optional<ZarnMap> m_hiddenCountsOf;
+    QHash<QString, int> m_hiddenCounts;
     QString m_windowTitle;
 
     QStackedWidget* m_pages = nullptr;

@@ -237,6 +237,14 @@ CanvasCallbacks EditorScreen::canvasCallbacks() {
         c->addStandaloneImageNode(x, y, data, mime, name);
     };
     a.setNodeColor = [c](const QString& id, int color) { c->setNodeColor(id, color); };
+    a.toggleCollapsed = [c, refocus](const QString& id) {
+        refocus();
+        c->toggleCollapsed(id);
+    };
+    a.unfoldAll = [c, refocus] {
+        refocus();
+        c->unfoldAll();
+    };
     a.onAddChild = [c, self](const QString& parentId) {
         if (self)
             self->addAndEdit([c, parentId] { return c->addChild(parentId); });

@@ -187,6 +187,14 @@ public:
     // Makes the node free-standing with its branch; refused for the root and free nodes.
     void unlinkNode(const QString& nodeId);
 
+    // Folds or unfolds the node's branch; a node without children has nothing to fold. A selection
+    // that the fold hides moves to the folded node.
+    void toggleCollapsed(const QString& nodeId);
+    // Unfolds every folded branch of the open map; nothing when none is folded.
+    void unfoldAll();
+    // Unfolds the folded branches that hide the node (one undo step when any), then selects it.
+    void revealNode(const QString& nodeId);
+
     bool undo();
     bool redo();
     bool canUndo() const;

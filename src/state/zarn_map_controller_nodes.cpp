@@ -80,7 +80,11 @@ std::optional<QString> ZarnMapController::addChild(const QString& parentId, std:
     const int colorIndex = int((map_tree::childCount(*open, parentId) + 1) % 6);
     const ZarnNode child = newNode(at.x(), at.y(), colorIndex, parentId);
 
-    QList<ZarnNode> nodes = open->nodes();
+    // The new child is selected and edited, so it must be in sight: folds above it open.
+    QList<QString> folds = map_tree::collapsedAncestorsOf(*open, parentId);
+    if (parent->isCollapsed())
+        folds.append(parentId);
+    QList<ZarnNode> nodes = map_tree::unfolded(open->nodes(), folds);
     nodes.append(child);
     QList<ZarnEdge> edges = open->edges();
     edges.append(map_tree::hierarchyEdge(parentId, child.id()));

@@ -82,15 +82,44 @@ EditorKeyAction editorKeyAction(const EditorKeyInput& input) {
         return EditorKeyAction::ignore;
     if (control && input.key == Qt::Key_Z)
         return input.modifiers.testFlag(Qt::ShiftModifier) ? EditorKeyAction::redo : EditorKeyAction::undo;
+    // View keys: Control alone, or with the Shift that some layouts need for "+".
+    if (input.hasSelectedMap && control && !(input.modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
+        switch (input.key) {
+        case Qt::Key_0:
+            return EditorKeyAction::resetView;
+        case Qt::Key_Equal:
+        case Qt::Key_Plus:
+            return EditorKeyAction::zoomIn;
+        case Qt::Key_Minus:
+            return EditorKeyAction::zoomOut;
+        default:
+            break;
+        }
+    }
     if (!input.hasSelectedMap || !input.hasSelectedNode)
         return EditorKeyAction::ignore;
     if (hasAnyModifier(input.modifiers))
         return EditorKeyAction::ignore;
-    if (isEnterKey(input.key))
+    if (isEnterKey(input.key) || input.key == Qt::Key_Tab)
         return EditorKeyAction::addChild;
     if (isDeleteKey(input.key))
         return input.selectedNodeIsRoot ? EditorKeyAction::ignore : EditorKeyAction::deleteNode;
-    return EditorKeyAction::ignore;
+    switch (input.key) {
+    case Qt::Key_Space:
+        return EditorKeyAction::toggleFold;
+    case Qt::Key_F2:
+        return EditorKeyAction::editNode;
+    case Qt::Key_Left:
+        return EditorKeyAction::selectLeft;
+    case Qt::Key_Right:
+        return EditorKeyAction::selectRight;
+    case Qt::Key_Up:
+        return EditorKeyAction::selectUp;
+    case Qt::Key_Down:
+        return EditorKeyAction::selectDown;
+    default:
+        return EditorKeyAction::ignore;
+    }
 }
 
 } // namespace keyboard_shortcuts

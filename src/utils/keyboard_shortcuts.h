@@ -44,7 +44,23 @@ KeyBindings primaryEnterShortcutBindings(std::function<void()> action);
 bool dispatch(const KeyBindings& bindings, const QKeyEvent& event);
 
 // What the editor does with one key event that no focused element consumed.
-enum class EditorKeyAction { ignore, save, undo, redo, addChild, deleteNode };
+enum class EditorKeyAction {
+    ignore,
+    save,
+    undo,
+    redo,
+    addChild,
+    deleteNode,
+    toggleFold, // Space
+    editNode,   // F2
+    selectLeft, // arrow keys
+    selectRight,
+    selectUp,
+    selectDown,
+    resetView, // Control+0
+    zoomIn,    // Control+= (or +)
+    zoomOut,   // Control+-
+};
 
 struct EditorKeyInput {
     int key = 0;

@@ -48,8 +48,11 @@ public:
                 sums[slot] += m_slots[child].subtree;
                 ++counts[slot];
             }
-            m_slots[i].subtree = std::max(
-                {m_graph.size(i).height(), stackHeight(sums[0], counts[0]), stackHeight(sums[1], counts[1])});
+            // A folded branch takes no room: its hidden nodes gather behind the folded node.
+            m_slots[i].subtree = m_graph.node(i).isCollapsed()
+                                     ? m_graph.size(i).height()
+                                     : std::max({m_graph.size(i).height(), stackHeight(sums[0], counts[0]),
+                                                 stackHeight(sums[1], counts[1])});
         }
         return m_slots[top].subtree;
     }

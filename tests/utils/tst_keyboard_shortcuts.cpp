@@ -61,6 +61,44 @@ private Q_SLOTS:
         QTest::newRow("shift+delete does nothing")
             << int(Qt::Key_Delete) << shift << false << false << true << false << A::ignore;
         QTest::newRow("other keys") << int(Qt::Key_A) << none << false << false << true << false << A::ignore;
+
+        QTest::newRow("tab adds a child")
+            << int(Qt::Key_Tab) << none << false << false << true << false << A::addChild;
+        QTest::newRow("shift+tab does nothing")
+            << int(Qt::Key_Tab) << shift << false << false << true << false << A::ignore;
+        QTest::newRow("space folds") << int(Qt::Key_Space) << none << false << false << true << true
+                                     << A::toggleFold;
+        QTest::newRow("space in a field types")
+            << int(Qt::Key_Space) << none << false << true << true << false << A::ignore;
+        QTest::newRow("f2 edits") << int(Qt::Key_F2) << none << false << false << true << false
+                                  << A::editNode;
+        QTest::newRow("left") << int(Qt::Key_Left) << keypad << false << false << true << true
+                              << A::selectLeft;
+        QTest::newRow("right") << int(Qt::Key_Right) << none << false << false << true << false
+                               << A::selectRight;
+        QTest::newRow("up") << int(Qt::Key_Up) << none << false << false << true << false << A::selectUp;
+        QTest::newRow("down") << int(Qt::Key_Down) << none << false << false << true << false
+                              << A::selectDown;
+        QTest::newRow("held arrow acts once")
+            << int(Qt::Key_Down) << none << true << false << true << false << A::ignore;
+        QTest::newRow("arrow without selection")
+            << int(Qt::Key_Down) << none << false << false << false << false << A::ignore;
+        QTest::newRow("shift+arrow does nothing")
+            << int(Qt::Key_Down) << shift << false << false << true << false << A::ignore;
+        QTest::newRow("arrow in a field moves the caret")
+            << int(Qt::Key_Left) << none << false << true << true << false << A::ignore;
+        QTest::newRow("ctrl+0 resets the view")
+            << int(Qt::Key_0) << ctrl << false << false << false << false << A::resetView;
+        QTest::newRow("ctrl+= zooms in")
+            << int(Qt::Key_Equal) << ctrl << false << false << true << false << A::zoomIn;
+        QTest::newRow("ctrl+shift++ zooms in")
+            << int(Qt::Key_Plus) << (ctrl | shift) << false << false << true << false << A::zoomIn;
+        QTest::newRow("ctrl+- zooms out")
+            << int(Qt::Key_Minus) << ctrl << false << false << true << false << A::zoomOut;
+        QTest::newRow("ctrl+alt+- does nothing")
+            << int(Qt::Key_Minus) << (ctrl | alt) << false << false << true << false << A::ignore;
+        QTest::newRow("ctrl+0 in a field is the field's")
+            << int(Qt::Key_0) << ctrl << false << true << true << false << A::ignore;
     }
 
     void editorKeys() {

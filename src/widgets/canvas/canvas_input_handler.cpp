@@ -95,6 +95,9 @@ void CanvasInputHandler::press(const CanvasPointerInput& input) {
     case CanvasHit::Part::notesBadge:
         m_mode = Mode::notes;
         return;
+    case CanvasHit::Part::foldMark:
+        m_mode = Mode::foldMark;
+        return;
     case CanvasHit::Part::body:
         m_mode = m_target.isEditingNode(m_pressHit.nodeId) ? Mode::idle : Mode::pendingNode;
         return;
@@ -172,6 +175,13 @@ void CanvasInputHandler::release(const CanvasPointerInput& input, bool cancelled
         const CanvasHit hit = m_target.hitAt(input.position);
         if (!cancelled && hit.part == CanvasHit::Part::notesBadge && hit.nodeId == m_pressHit.nodeId)
             m_target.notesTap(hit.nodeId);
+        break;
+    }
+    case Mode::foldMark: {
+        // Like a button: acts on release over the same mark.
+        const CanvasHit hit = m_target.hitAt(input.position);
+        if (!cancelled && hit.part == CanvasHit::Part::foldMark && hit.nodeId == m_pressHit.nodeId)
+            m_target.foldMarkTap(hit.nodeId);
         break;
     }
     case Mode::pan:

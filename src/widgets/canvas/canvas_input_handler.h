@@ -40,7 +40,7 @@ struct CanvasZoomInput {
 
 // What lies under a viewport point.
 struct CanvasHit {
-    enum class Part { empty, body, addChildButton, resizeHandle, notesBadge };
+    enum class Part { empty, body, addChildButton, resizeHandle, notesBadge, foldMark };
     Part part = Part::empty;
     QString nodeId;
 };
@@ -59,6 +59,7 @@ public:
     virtual void nodeSecondaryTap(const QString& id, QPointF globalPoint) = 0;
     virtual void canvasSecondaryTap(QPointF viewportPoint, QPointF globalPoint) = 0;
     virtual void notesTap(const QString& id) = 0;
+    virtual void foldMarkTap(const QString& id) = 0;
     virtual void addChildPress(const QString& id) = 0;
     virtual void moveStart(const QString& id, QPointF globalPoint) = 0;
     virtual void moveUpdate(const QString& id, QPointF globalPoint) = 0;
@@ -99,7 +100,7 @@ public:
     static constexpr double minGlideSpeed = 50; // below this a released pan stops at once
 
 private:
-    enum class Mode { idle, pendingNode, dragNode, resize, pan, addChild, notes, secondary };
+    enum class Mode { idle, pendingNode, dragNode, resize, pan, addChild, notes, foldMark, secondary };
 
     void press(const CanvasPointerInput& input);
     void move(const CanvasPointerInput& input);

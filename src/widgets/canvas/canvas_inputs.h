@@ -6,6 +6,7 @@
 #include "models/zarn_text_style_range.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,8 @@ struct CanvasInputs {
     QList<ZarnNode> visibleNodes; // drawing order: later nodes lie on top
     QList<ZarnEdge> visibleEdges;
     std::optional<QString> selectedNodeId;
+    // Shown folded nodes and how many nodes each fold hides (they get a fold mark).
+    QHash<QString, int> hiddenCounts;
     bool readOnly = false;
     bool stageMode = false;
     double stageFontScale = 1;
@@ -64,4 +67,7 @@ struct CanvasCallbacks {
     std::function<void(const QString&)> onDeleteOnlyNode;
     std::function<void(const QString&, int)> setNodeColor;
     std::function<void()> onEditingEnded;
+    // Folds or unfolds a node's branch; unfolds every branch.
+    std::function<void(const QString&)> toggleCollapsed;
+    std::function<void()> unfoldAll;
 };

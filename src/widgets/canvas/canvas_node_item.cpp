@@ -35,11 +35,20 @@ QRectF CanvasNodeItem::notesBadgeRect() const {
     return {body.right() - notesBadgeArea, body.top(), notesBadgeArea, notesBadgeArea};
 }
 
+QRectF CanvasNodeItem::foldMarkRect() const {
+    return NodePainter::foldMarkRect(bodyRect(), m_flags.addChildOnLeft, m_flags.hiddenCount);
+}
+
 QRectF CanvasNodeItem::paintBoundsAt(QPointF position) const {
     // Fixed margins (add-child button on either side, resize handle, shadows): cheap enough to test
     // every item of a large map on every frame.
     constexpr double side = CanvasGeometry::addChildShift + 12;
-    return QRectF(position, m_size).adjusted(-side, -14, side, resizeHandleOverhang + 22);
+    const QRectF body(position, m_size);
+    const QRectF bounds = body.adjusted(-side, -14, side, resizeHandleOverhang + 22);
+    if (!showsFoldMark())
+        return bounds;
+    const QRectF mark = NodePainter::foldMarkRect(body, m_flags.addChildOnLeft, m_flags.hiddenCount);
+    return bounds.united(mark.adjusted(-2, -2, 2, 2));
 }
 
 namespace {
@@ -111,6 +120,10 @@ void CanvasNodeItem::paint(QPainter& painter, const ColorScheme& scheme, const N
                          : strong            ? scheme.primary
                                              : NodePalette::fill(m_node.colorIndex(), scheme.dark));
         painter.drawRect(body);
+        if (showsFoldMark()) {
+            painter.setBrush(scheme.primary);
+            painter.drawRect(foldMarkRect());
+        }
         return;
     }
     NodePaintOptions options;
@@ -128,6 +141,8 @@ void CanvasNodeItem::paint(QPainter& painter, const ColorScheme& scheme, const N
         options.borderColor = borderColor(scheme);
     }
     NodePainter::paint(painter, body, m_node, options);
+    if (showsFoldMark())
+        NodePainter::paintFoldMark(painter, body, m_flags.addChildOnLeft, m_flags.hiddenCount, options);
     paintHandles(painter, scheme);
 }
 

@@ -24,6 +24,7 @@ public:
         bool stageMode = false;
         bool stageScaled = false;
         bool canAddChild = false;
+        int hiddenCount = 0; // nodes hidden by this node's fold
         bool operator==(const Flags&) const = default;
     };
 
@@ -49,12 +50,15 @@ public:
     QRectF addChildButtonRect() const;
     QRectF resizeHandleRect() const;
     QRectF notesBadgeRect() const;
+    // The fold mark, on the side the branch grows to.
+    QRectF foldMarkRect() const;
     // Everything this item may paint on (shadow, handle, button), for repaint regions.
     QRectF paintBounds() const { return paintBoundsAt(m_position); }
     QRectF paintBoundsAt(QPointF position) const;
     bool hasNotes() const;
     bool showsResizeHandle() const;
     bool showsAddChildButton() const;
+    bool showsFoldMark() const { return m_flags.hiddenCount > 0 && !m_flags.stageMode; }
 
     const Flags& flags() const { return m_flags; }
     // Returns true when the border changes state (selected or highlighted): the change then glides

@@ -1,6 +1,8 @@
 #include "widgets/canvas/mind_map_canvas.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/map_navigation.h"
+#include "widgets/canvas/canvas_accessible.h"
 #include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/canvas/canvas_plain_text_editor.h"
 #include "widgets/canvas/canvas_view_transform.h"
@@ -23,6 +25,9 @@ namespace {
 // Below this many screen pixels of node height, text and decorations are not legible: boxes only.
 constexpr double kDetailMinHeight = 14;
 constexpr int kGlideIntervalMs = 16;
+// The selected node is kept this far inside the view, and glides there in this time.
+constexpr double kFollowMargin = 48;
+constexpr int kFollowMs = 220;
 
 } // namespace
 
@@ -69,6 +74,7 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
         }
     });
     updateAccessibleTexts();
+    CanvasAccessible::install(); // the handles are described to assistive technology
     m_menus = new CanvasMenuActions(this);
 }
 
@@ -146,6 +152,12 @@ void MindMapCanvas::setInputs(const CanvasInputs& inputs, const ControllerChange
     }
     if (previousSelection != m_inputs.selectedNodeId || !selectionOnly)
         updateAccessibleTexts();
+    // The view follows a selection made from the keyboard or a panel; under the pointer (a press,
+    // a drag) the node is where the user is looking already.
+    if (!firstInputs && m_inputs.selectedNodeId && m_inputs.selectedNodeId != previousSelection &&
+        !m_inputs.readOnly && !m_inputs.stageMode && QGuiApplication::mouseButtons() == Qt::NoButton &&
+        !m_activeDrag)
+        followNode(*m_inputs.selectedNodeId);
     Q_EMIT contentChanged();
 }
 
@@ -191,6 +203,7 @@ void MindMapCanvas::applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::N
     flags.stageMode = m_inputs.stageMode;
     flags.stageScaled = m_inputs.stageMode && m_inputs.stageFontScale > 1;
     flags.canAddChild = bool(m_callbacks.onAddChild);
+    flags.hiddenCount = m_inputs.hiddenCounts.value(item.id());
     flags.addChildOnLeft = CanvasGeometry::addChildButtonShouldBeOnLeft(index, m_inputs.map.rootNodeId(),
                                                                         item.node(), m_scene.sizes());
     if (flags == item.flags())
@@ -368,6 +381,8 @@ QPointF MindMapCanvas::adjustedDelta(QPointF delta) const {
 }
 
 void MindMapCanvas::resetView() {
+    if (m_follow)
+        m_follow->stop();
     m_input.stopGlide();
     m_glideTimer->stop();
     if (width() <= 0 || height() <= 0) {
@@ -400,6 +415,8 @@ bool MindMapCanvas::contentIntersectsViewport() const {
 }
 
 void MindMapCanvas::viewGestureStarted() {
+    if (m_follow)
+        m_follow->stop(); // the user's own pan or zoom wins
     m_interactionStartScale = safeCurrentScale();
     m_zoomedDuringInteraction = false;
 }
@@ -494,6 +511,56 @@ void MindMapCanvas::setTouchActionsVisible(bool visible) {
     Q_EMIT touchActionsVisibleChanged(visible);
 }
 
+void MindMapCanvas::zoomAboutSelection(double factor) {
+    if (!(factor > 0) || width() <= 0 || height() <= 0)
+        return;
+    QPointF about(width() / 2.0, height() / 2.0);
+    if (m_inputs.selectedNodeId) {
+        if (const CanvasNodeItem* item = m_scene.item(*m_inputs.selectedNodeId))
+            about = viewMatrix().map(QRectF(item->targetPosition(), item->size()).center());
+    }
+    if (m_follow)
+        m_follow->stop();
+    setView(CanvasGeometry::zoomedAbout(viewMatrix(), about, factor, minScale(), maxScale()));
+}
+
+void MindMapCanvas::followNode(const QString& id) {
+    const CanvasNodeItem* item = m_scene.item(id);
+    if (!item || width() <= 0 || height() <= 0 || !m_viewResetOnce)
+        return;
+    const QRectF target = viewMatrix().toTransform().mapRect(QRectF(item->targetPosition(), item->size()));
+    const std::optional<QPointF> shift = map_navigation::followShift(target, size(), kFollowMargin);
+    if (!shift)
+        return;
+    if (!m_follow) {
+        m_follow = new QVariantAnimation(this);
+        m_follow->setDuration(kFollowMs);
+        m_follow->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_follow, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            CanvasViewMatrix view = viewMatrix();
+            view.translation = value.toPointF();
+            setView(view);
+        });
+    }
+    m_input.stopGlide();
+    m_glideTimer->stop();
+    m_follow->stop();
+    const QPointF from = viewMatrix().translation;
+    m_follow->setStartValue(from);
+    m_follow->setEndValue(from + *shift);
+    m_follow->start();
+}
+
+QString MindMapCanvas::foldMarkName(const QString& id) const {
+    const int hidden = m_inputs.hiddenCounts.value(id);
+    if (hidden <= 0)
+        return {};
+    if (m_l10n)
+        return m_l10n->canvasFoldMarkName(hidden);
+    return hidden == 1 ? QStringLiteral("1 hidden node, unfold")
+                       : QStringLiteral("%1 hidden nodes, unfold").arg(hidden);
+}
+
 void MindMapCanvas::updateAccessibleTexts() {
     setAccessibleName(m_l10n ? m_l10n->canvasAccessibleName() : QStringLiteral("Map canvas"));
     QString description;
@@ -503,6 +570,9 @@ void MindMapCanvas::updateAccessibleTexts() {
         const QString text = selected->text().simplified().left(200);
         description = m_l10n ? m_l10n->canvasSelectedNodeDescription(text)
                              : QStringLiteral("Selected node: %1").arg(text);
+        // A folded selection says so: its mark is the way back to the branch.
+        if (const QString fold = foldMarkName(*m_inputs.selectedNodeId); !fold.isEmpty())
+            description += QStringLiteral(" (") + fold + u')';
     } else {
         description = m_l10n ? m_l10n->canvasNoSelectionDescription() : QStringLiteral("No node selected");
     }

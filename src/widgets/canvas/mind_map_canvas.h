@@ -65,6 +65,12 @@ public:
     CanvasScene& scene() { return m_scene; }
     void resetView();
     void centerNodeInViewport(const QString& id);
+    // Zooms by `factor` about the selected node's centre (the viewport's centre without one).
+    void zoomAboutSelection(double factor);
+    // Glides the node into view when it is off screen or near the edge; nothing when well inside.
+    void followNode(const QString& id);
+    // The name (and tooltip) of a node's fold mark: how many nodes it hides; empty without one.
+    QString foldMarkName(const QString& id) const;
     double safeCurrentScale() const { return CanvasGeometry::safeScale(viewMatrix()); }
     QPointF adjustedDelta(QPointF delta) const;
     double minScale() const override;
@@ -144,6 +150,7 @@ private:
     void nodeSecondaryTap(const QString& id, QPointF globalPoint) override;
     void canvasSecondaryTap(QPointF viewportPoint, QPointF globalPoint) override;
     void notesTap(const QString& id) override { Q_EMIT nodeNotesTapped(id); }
+    void foldMarkTap(const QString& id) override;
     void addChildPress(const QString& id) override;
     void moveStart(const QString& id, QPointF globalPoint) override;
     void moveUpdate(const QString& id, QPointF globalPoint) override;
@@ -224,6 +231,7 @@ private:
     std::optional<double> m_keyboardInsetOverride;
 
     QVariantAnimation* m_placement;
+    QVariantAnimation* m_follow = nullptr;
     QHash<QString, QPointF> m_placementFrom;
     QTimer* m_glideTimer;
     QElapsedTimer m_glideClock;

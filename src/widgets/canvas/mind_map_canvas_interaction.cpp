@@ -156,6 +156,8 @@ bool MindMapCanvas::event(QEvent* event) {
             tip = m_l10n ? m_l10n->canvasResizeNode() : QStringLiteral("Resize node");
         else if (hit.part == CanvasHit::Part::notesBadge)
             tip = m_l10n ? m_l10n->canvasNotes() : QStringLiteral("Notes");
+        else if (hit.part == CanvasHit::Part::foldMark)
+            tip = foldMarkName(hit.nodeId);
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -183,6 +185,8 @@ CanvasHit MindMapCanvas::hitAt(QPointF viewportPoint) const {
         }
         if (item.showsResizeHandle() && item.resizeHandleRect().contains(p))
             return {CanvasHit::Part::resizeHandle, item.id()};
+        if (item.showsFoldMark() && item.foldMarkRect().contains(p))
+            return {CanvasHit::Part::foldMark, item.id()};
         if (!item.viewRect().contains(p))
             continue;
         if (!item.flags().editing && item.hasNotes() && item.notesBadgeRect().contains(p))
@@ -239,6 +243,12 @@ void MindMapCanvas::canvasSecondaryTap(QPointF viewportPoint, QPointF globalPoin
     const QPointF scenePoint = scenePositionFromViewport(viewportPoint);
     if (CanvasGeometry::isEmptyCanvasPosition(m_scene.nodes(), m_scene.sizes(), scenePoint))
         Q_EMIT canvasSecondaryTapped(scenePoint, globalPoint.toPoint());
+}
+
+void MindMapCanvas::foldMarkTap(const QString& id) {
+    commitEditing();
+    if (m_callbacks.toggleCollapsed && !m_inputs.readOnly)
+        m_callbacks.toggleCollapsed(id);
 }
 
 void MindMapCanvas::addChildPress(const QString& id) {

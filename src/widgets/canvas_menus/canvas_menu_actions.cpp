@@ -107,6 +107,12 @@ void CanvasMenuActions::showCanvasMenuAt(QPoint screenPosition, QPointF p) {
             if (const auto add = m_canvas->callbacks().onAddParent)
                 add();
         };
+    context.hasFolds = !inputs.hiddenCounts.isEmpty();
+    if (c.unfoldAll)
+        context.unfoldAll = [this] {
+            if (const auto unfold = m_canvas->callbacks().unfoldAll)
+                unfold();
+        };
     popUpMenu(buildCanvasMenu(context, l10n(), m_canvas->colorScheme(), m_canvas.data(), popupParent()),
               screenPosition);
 }
@@ -123,6 +129,7 @@ NodeMenuContext CanvasMenuActions::nodeCommands(const QString& nodeId) {
     context.node.hasParent = node->parentId().has_value() && !node->parentId()->isEmpty();
     context.node.hasChildren = !map.childrenOf(nodeId).isEmpty();
     context.node.hasImage = node->hasImage();
+    context.node.isCollapsed = node->isCollapsed();
 
     const CanvasCallbacks& c = m_canvas->callbacks();
     NodeCommandHandlers& h = context.handlers;
@@ -171,6 +178,11 @@ NodeMenuContext CanvasMenuActions::nodeCommands(const QString& nodeId) {
         h.deleteNode = whileShown(nodeId, [this, nodeId] {
             if (const auto remove = m_canvas->callbacks().onDeleteNode)
                 remove(nodeId);
+        });
+    if (c.toggleCollapsed)
+        h.toggleFold = whileShown(nodeId, [this, nodeId] {
+            if (const auto toggle = m_canvas->callbacks().toggleCollapsed)
+                toggle(nodeId);
         });
     return context;
 }

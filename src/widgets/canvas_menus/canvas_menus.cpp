@@ -71,6 +71,8 @@ QMenu* buildCanvasMenu(const CanvasMenuContext& context, const AppLocalizations&
              guard);
     addEntry(menu, l10n.menuAddParent(), MenuIcon::moveDown, scheme, context.addParent, context.hasSelection,
              guard);
+    addEntry(menu, l10n.canvasUnfoldAll(), MenuIcon::unfold, scheme, context.unfoldAll, context.hasFolds,
+             guard);
     return menu;
 }
 
@@ -94,6 +96,9 @@ QMenu* buildNodeMenu(const NodeMenuContext& context, const AppLocalizations& l10
     addEntry(menu, colorMenuLabel(l10n), MenuIcon::palette, scheme, h.colors, true, guard);
     addEntry(menu, l10n.menuUnlinkFromParent(), MenuIcon::linkOff, scheme, h.unlink,
              !node.isRoot && node.hasParent, guard);
+    if (node.hasChildren)
+        addEntry(menu, node.isCollapsed ? l10n.canvasUnfoldBranch() : l10n.canvasFoldBranch(),
+                 node.isCollapsed ? MenuIcon::unfold : MenuIcon::fold, scheme, h.toggleFold, true, guard);
     menu->addSeparator();
     if (node.hasChildren)
         addEntry(menu, l10n.menuDeleteOnlyNode(), MenuIcon::split, scheme, h.deleteOnlyNode, !node.isRoot,
@@ -119,6 +124,9 @@ QMenu* buildTouchOverflowMenu(const NodeMenuContext& context, const AppLocalizat
         addEntry(menu, l10n.menuRemoveImage(), std::nullopt, scheme, h.removeImage, true, guard);
     addEntry(menu, l10n.menuUnlinkFromParent(), std::nullopt, scheme, h.unlink,
              !node.isRoot && node.hasParent, guard);
+    if (node.hasChildren)
+        addEntry(menu, node.isCollapsed ? l10n.canvasUnfoldBranch() : l10n.canvasFoldBranch(), std::nullopt,
+                 scheme, h.toggleFold, true, guard);
     menu->addSeparator();
     if (node.hasChildren)
         addEntry(menu, l10n.menuDeleteOnlyNode(), std::nullopt, scheme, h.deleteOnlyNode, !node.isRoot,

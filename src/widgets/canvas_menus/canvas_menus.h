@@ -17,6 +17,7 @@ struct NodeMenuFacts {
     bool hasParent = false;
     bool hasChildren = false;
     bool hasImage = false;
+    bool isCollapsed = false;
 };
 
 // One handler per node command. An empty handler means the host gave no callback for it: the entry
@@ -35,6 +36,7 @@ struct NodeCommandHandlers {
     std::function<void()> unlink;
     std::function<void()> deleteOnlyNode;
     std::function<void()> deleteNode;
+    std::function<void()> toggleFold;
 };
 
 struct CanvasMenuContext {
@@ -43,6 +45,8 @@ struct CanvasMenuContext {
     std::function<void()> addImageNode;
     std::function<void()> addChildToSelected;
     std::function<void()> addParent;
+    bool hasFolds = false;
+    std::function<void()> unfoldAll;
 };
 
 struct NodeMenuContext {

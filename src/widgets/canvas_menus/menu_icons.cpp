@@ -102,6 +102,16 @@ void drawIcon(QPainter& p, MenuIcon icon) {
         for (int x : {5, 12, 19})
             p.drawEllipse(QPointF(x, 12), 2, 2);
         break;
+    case MenuIcon::fold: // chevrons closing on a line
+        p.drawPolyline(QPolygonF({QPointF(7, 3), QPointF(12, 8), QPointF(17, 3)}));
+        p.drawPolyline(QPolygonF({QPointF(7, 21), QPointF(12, 16), QPointF(17, 21)}));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case MenuIcon::unfold: // chevrons opening away from a line
+        p.drawPolyline(QPolygonF({QPointF(7, 8), QPointF(12, 3), QPointF(17, 8)}));
+        p.drawPolyline(QPolygonF({QPointF(7, 16), QPointF(12, 21), QPointF(17, 16)}));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
     }
 }
 

@@ -22,6 +22,8 @@ enum class MenuIcon {
     split,
     bin,
     moreHorizontal,
+    fold,
+    unfold,
 };
 
 QIcon menuIcon(MenuIcon icon, const QColor& color);

@@ -55,6 +55,7 @@ NodeCommandHandlers allHandlers(QStringList& log) {
     h.unlink = record("unlink");
     h.deleteOnlyNode = record("deleteOnlyNode");
     h.deleteNode = record("deleteNode");
+    h.toggleFold = record("toggleFold");
     return h;
 }
 
@@ -77,16 +78,26 @@ private Q_SLOTS:
         context.addParent = [&] { log << "parent"; };
         // No picture callback: the entry is there but cannot be chosen.
         std::unique_ptr<QMenu> menu(buildCanvasMenu(context, AppLocalizationsEn(), scheme(), nullptr));
-        QCOMPARE(describe(menu.get()), QStringList({"Add independent node", "Add image node (off)",
-                                                    "Add child (off)", "Add parent (off)"}));
+        QCOMPARE(describe(menu.get()),
+                 QStringList({"Add independent node", "Add image node (off)", "Add child (off)",
+                              "Add parent (off)", "Unfold all (off)"}));
 
         context.hasSelection = true;
         menu.reset(buildCanvasMenu(context, AppLocalizationsFr(), scheme(), nullptr));
         QCOMPARE(describe(menu.get()),
                  QStringList({"Ajouter un nœud indépendant", "Ajouter un nœud image (off)",
-                              "Ajouter un enfant", "Ajouter un parent"}));
+                              "Ajouter un enfant", "Ajouter un parent", "Tout déplier (off)"}));
         entry(menu.get(), "Ajouter un enfant")->trigger();
         QCOMPARE(log, QStringList({"child"}));
+
+        // Unfold all needs a folded branch and a handler.
+        context.hasFolds = true;
+        menu.reset(buildCanvasMenu(context, AppLocalizationsEn(), scheme(), nullptr));
+        QCOMPARE(describe(menu.get()).last(), QStringLiteral("Unfold all (off)"));
+        context.unfoldAll = [&] { log << "unfoldAll"; };
+        menu.reset(buildCanvasMenu(context, AppLocalizationsEn(), scheme(), nullptr));
+        entry(menu.get(), "Unfold all")->trigger();
+        QCOMPARE(log, QStringList({"child", "unfoldAll"}));
     }
 
     void nodeMenuEntries_data() {
@@ -96,7 +107,8 @@ private Q_SLOTS:
             << NodeMenuFacts{.isRoot = true, .hasChildren = true}
             << QStringList({"Edit node", "Notes", "Node link", "Add image", "Add child", "Add parent",
                             "Link another node to this one", "Create an arrow to another node", "Color",
-                            "Unlink from parent (off)", "-", "Delete only this node (off)", "Delete (off)"});
+                            "Unlink from parent (off)", "Fold branch", "-", "Delete only this node (off)",
+                            "Delete (off)"});
         QTest::newRow("leaf with picture")
             << NodeMenuFacts{.hasParent = true, .hasImage = true}
             << QStringList({"Edit node", "Notes", "Node link", "Replace image", "Remove image", "Add child",
@@ -106,7 +118,13 @@ private Q_SLOTS:
             << NodeMenuFacts{.hasChildren = true}
             << QStringList({"Edit node", "Notes", "Node link", "Add image", "Add child", "Add parent",
                             "Link another node to this one", "Create an arrow to another node", "Color",
-                            "Unlink from parent (off)", "-", "Delete only this node", "Delete"});
+                            "Unlink from parent (off)", "Fold branch", "-", "Delete only this node",
+                            "Delete"});
+        QTest::newRow("folded child")
+            << NodeMenuFacts{.hasParent = true, .hasChildren = true, .isCollapsed = true}
+            << QStringList({"Edit node", "Notes", "Node link", "Add image", "Add child", "Add parent",
+                            "Link another node to this one", "Create an arrow to another node", "Color",
+                            "Unlink from parent", "Unfold branch", "-", "Delete only this node", "Delete"});
     }
 
     void nodeMenuEntries() {
@@ -122,7 +140,7 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(buildNodeMenu({NodeMenuFacts{.hasParent = true, .hasChildren = true}, {}},
                                                   AppLocalizationsFr(), scheme(), nullptr));
         const QStringList entries = describe(menu.get());
-        QCOMPARE(entries.size(), 13);
+        QCOMPARE(entries.size(), 14);
         for (const QString& text : entries)
             QVERIFY2(text == "-" || text.endsWith(" (off)"), qPrintable(text));
         QCOMPARE(entries.first(), QStringLiteral("Modifier le nœud (off)"));
@@ -177,7 +195,7 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> root(
             buildTouchOverflowMenu({NodeMenuFacts{.isRoot = true, .hasChildren = true}, allHandlers(log)},
                                    AppLocalizationsEn(), scheme(), nullptr));
-        QCOMPARE(describe(root.get()), QStringList({"Color", "Unlink from parent (off)", "-",
+        QCOMPARE(describe(root.get()), QStringList({"Color", "Unlink from parent (off)", "Fold branch", "-",
                                                     "Delete only this node (off)", "Delete (off)"}));
         std::unique_ptr<QMenu> leaf(
             buildTouchOverflowMenu({NodeMenuFacts{.hasParent = true, .hasImage = true}, allHandlers(log)},
@@ -206,7 +224,7 @@ private Q_SLOTS:
             QVERIFY(!child->text(QAccessible::Name).isEmpty());
             ++named;
         }
-        QCOMPARE(named, 13);
+        QCOMPARE(named, 14); // with "Fold branch"
         menu->close();
     }
 };
