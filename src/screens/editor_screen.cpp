@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
+#include "screens/editor_clipboard.h"
+#include "screens/editor_find.h"
 #include "state/zarn_map_controller.h"
 #include "utils/keyboard_shortcuts.h"
 #include "utils/node_layout.h"
@@ -124,6 +126,9 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
             [this](const QString& id) { m_context.controller().selectReferenceDocument(id); });
     connect(m_documents, &ReferenceDocumentsPanel::deleteRequested, this,
             &EditorScreen::confirmDeleteReferenceDocument);
+
+    m_find = new EditorFind(m_context, *m_canvas, [this] { takeKeyboardFocus(); }, this);
+    m_clipboard = std::make_unique<EditorClipboard>(m_context);
 
     connect(&controller, &ZarnMapController::changed, this, &EditorScreen::refresh);
     connect(&m_context, &UiContext::languageChanged, this, &EditorScreen::applyLook);
@@ -252,6 +257,10 @@ void EditorScreen::goHome() {
 
 void EditorScreen::keyPressEvent(QKeyEvent* event) {
     using namespace keyboard_shortcuts;
+    if (handleFindPasteKey(*event)) {
+        event->accept();
+        return;
+    }
     const ZarnMapController& controller = m_context.controller();
     const std::optional<ZarnMap> map = controller.selectedMap();
     const std::optional<QString>& selected = controller.selectedNodeId();
