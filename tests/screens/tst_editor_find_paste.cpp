@@ -400,7 +400,14 @@ private Q_SLOTS:
         for (const bool dark : {false, true}) {
             for (const AppLocalizations* l10n :
                  {&Editor::english(), static_cast<const AppLocalizations*>(&french)}) {
-                Editor e(schoolMap(), *l10n, dark);
+                Editor e(MapBuilder("s", "Talk")
+                             .root("r", "Rentrée", 0, 0)
+                             .child("a", "r", "École d’été", 300, -90)
+                             .child("b", "r", "Budget", 300, 10)
+                             .child("c", "r", "Une école nouvelle", 300, 110)
+                             .child("d", "r", "Collège", -300, 0)
+                             .build(),
+                         *l10n, dark);
                 e.press(Qt::Key_F, Qt::ControlModifier);
                 QTest::keyClicks(e.bar().field(), QStringLiteral("ecole"));
                 e.press(Qt::Key_Return);
