@@ -46,3 +46,19 @@ ZarnTextStyleRange ZarnTextStyleRange::fromJson(const rapidjson::Value& o) {
     return ZarnTextStyleRange(start, end, fontSize, bold, italic,
                               json::boolOr(v[5], "underline", false, kContext));
 }
+
+QList<ZarnTextStyleRange> clampedTextStyles(const QList<ZarnTextStyleRange>& ranges, int length) {
+    QList<ZarnTextStyleRange> kept;
+    if (length < 1)
+        return kept;
+    for (const ZarnTextStyleRange& range : ranges) {
+        if (!range.hasStyle())
+            continue;
+        const int start = std::clamp(range.start(), 0, length);
+        const int end = std::clamp(range.end(), 0, length);
+        if (start < end)
+            kept.append(ZarnTextStyleRange(start, end, range.fontSize(), range.bold(), range.italic(),
+                                           range.underline()));
+    }
+    return kept;
+}

@@ -2,6 +2,8 @@
 
 #include "models/json_io.h"
 
+#include <QList>
+
 #include <optional>
 
 // One styled range of a node's text, in UTF-16 code units, half-open.
@@ -35,3 +37,7 @@ private:
     bool m_italic = false;
     bool m_underline = false;
 };
+
+// The styled ranges that fall inside a text of `length` units, clamped to it, in their given order;
+// ranges without a style or left empty by the clamp are dropped.
+QList<ZarnTextStyleRange> clampedTextStyles(const QList<ZarnTextStyleRange>& ranges, int length);

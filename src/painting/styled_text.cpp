@@ -7,19 +7,7 @@
 namespace StyledText {
 
 QList<ZarnTextStyleRange> normalizedTextStyles(const QList<ZarnTextStyleRange>& ranges, int length) {
-    QList<ZarnTextStyleRange> kept;
-    if (length < 1)
-        return kept;
-    for (const ZarnTextStyleRange& range : ranges) {
-        if (!range.hasStyle())
-            continue;
-        const int start = std::clamp(range.start(), 0, length);
-        const int end = std::clamp(range.end(), 0, length);
-        if (start >= end)
-            continue;
-        kept.append(ZarnTextStyleRange(start, end, range.fontSize(), range.bold(), range.italic(),
-                                       range.underline()));
-    }
+    QList<ZarnTextStyleRange> kept = clampedTextStyles(ranges, length);
     std::stable_sort(kept.begin(), kept.end(), [](const ZarnTextStyleRange& a, const ZarnTextStyleRange& b) {
         return a.start() < b.start();
     });

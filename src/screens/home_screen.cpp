@@ -12,7 +12,10 @@
 #include "widgets/home/map_tile_delegate.h"
 #include "widgets/ui_context.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -84,6 +87,15 @@ HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m
     });
     connect(m_list, &MapListView::actionsRequested, this, &HomeScreen::showMapActions);
 
+    // Keyboard: Ctrl+F goes to the search field, Down leaves it for the list.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_filters->searchField()->setFocus(Qt::ShortcutFocusReason);
+        m_filters->searchField()->selectAll();
+    });
+    m_filters->searchField()->installEventFilter(this);
+
     retranslate();
     restyle();
     refresh();
@@ -110,8 +122,34 @@ void HomeScreen::onControllerChanged() {
 
 void HomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_listFocusPending = true;
     if (m_stale)
         refresh();
+    else
+        refreshBody();
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_filters->searchField() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && m_results->currentWidget() == m_list) {
+        m_listFocusPending = true;
+        focusList(true);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeScreen::focusList(bool force) {
+    if (!m_listFocusPending || !isVisible() || m_body->currentWidget() != m_listPage ||
+        m_results->currentWidget() != m_list)
+        return;
+    // Typing in the search field keeps the keyboard there.
+    if (!force && m_filters->searchField()->hasFocus())
+        return;
+    m_listFocusPending = false;
+    if (!m_list->currentIndex().isValid() && m_model->rowCount() > 0)
+        m_list->setCurrentIndex(m_model->index(0, 0));
+    m_list->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeScreen::refresh() {
@@ -144,6 +182,7 @@ void HomeScreen::refreshBody() {
     }
     m_body->setCurrentWidget(m_listPage);
     m_results->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_noMapFound) : m_list);
+    focusList();
 }
 
 void HomeScreen::retranslate() {

@@ -63,6 +63,8 @@ private:
     void retranslate();
     void restyle();
     void setCompact(bool compact);
+    void focusList(bool force = false);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Actions.
     void openMap(const ZarnMap& map, bool editSelectedNode = false);
@@ -97,6 +99,8 @@ private:
 
     bool m_showingTrash = false;
     bool m_compact = false;
+    // The list takes the keyboard once, when it first appears, and again whenever the screen shows.
+    bool m_listFocusPending = true;
     // The list is rebuilt when the screen shows again, not while another page covers it.
     bool m_stale = false;
     QSet<QString> m_handledFilePaths;

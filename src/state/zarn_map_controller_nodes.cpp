@@ -249,21 +249,7 @@ void ZarnMapController::updateNodeRichText(const QString& nodeId, const QString&
 
 QList<ZarnTextStyleRange> ZarnMapController::normalizedTextStyles(const QString& text,
                                                                   const QList<ZarnTextStyleRange>& styles) {
-    QList<ZarnTextStyleRange> result;
-    if (text.isEmpty())
-        return result;
-    const int length = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
-    for (const ZarnTextStyleRange& range : styles) {
-        if (!range.hasStyle())
-            continue;
-        const int start = std::clamp(range.start(), 0, length);
-        const int end = std::clamp(range.end(), 0, length);
-        if (start >= end)
-            continue;
-        result.append(ZarnTextStyleRange(start, end, range.fontSize(), range.bold(), range.italic(),
-                                         range.underline()));
-    }
-    return result;
+    return clampedTextStyles(styles, int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max())));
 }
 
 void ZarnMapController::setNodeColor(const QString& nodeId, int colorIndex) {

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void searchChipsAndReset();
     void sortMenu();
     void tapOpensOnlyOutsideTrash();
+    void keyboardReachesTheList();
     void newMapOpensEditingRoot();
     void renameDialog();
     void tagDialog();
@@ -239,6 +240,31 @@ void TestHomeScreen::tapOpensOnlyOutsideTrash() {
                       list->visualRect(home->listModel()->index(0)).topLeft() + QPoint(60, 30));
     QCOMPARE(opened.size(), 1);
     QVERIFY(!f.controller->selectedMap());
+}
+
+void TestHomeScreen::keyboardReachesTheList() {
+    ScreenFixture f;
+    f.loadWith({map("1", "Talk", {}, 2), map("2", "Draft", {}, 1)});
+    auto* home = f.show(new HomeScreen(*f.context));
+    MapListView* list = home->listView();
+    // The list has the keyboard from the start: Down then Enter opens the second map.
+    QTRY_VERIFY(list->hasFocus());
+    QSignalSpy opened(home, &HomeScreen::openEditorRequested);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(f.controller->selectedMapId(), std::optional<QString>("2"));
+
+    // Ctrl+F reaches the search field, typing stays there, Down goes back to the list.
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* search = home->filtersBar()->searchField();
+    QTRY_VERIFY(search->hasFocus());
+    QTest::keyClicks(search, "dra");
+    QVERIFY(search->hasFocus());
+    QCOMPARE(home->listModel()->rowCount(), 1);
+    QTest::keyClick(search, Qt::Key_Down);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(list->currentIndex().row(), 0);
 }
 
 void TestHomeScreen::newMapOpensEditingRoot() {
