@@ -72,7 +72,8 @@ QString cutText(const QString& text) {
 
 // Puts any list of nodes and arrows in the fragment's shape: first of repeated ids kept, parents that
 // are missing or close a cycle cut, parents before children (each branch contiguous), texts cut to the
-// editor's limit, coordinates finite, arrows only between two different nodes of the fragment, once.
+// editor's limit (notes are kept whole), coordinates finite, arrows only between two different nodes of the
+// fragment, once.
 MapFragment repaired(const QList<ZarnNode>& input, const QList<ZarnEdge>& edges) {
     QList<ZarnNode> nodes;
     nodes.reserve(input.size());
@@ -117,8 +118,6 @@ MapFragment repaired(const QList<ZarnNode>& input, const QList<ZarnEdge>& edges)
         fields.positionY = finiteOrZero(fields.positionY);
         fields.manualOffsetX = finiteOrZero(fields.manualOffsetX);
         fields.manualOffsetY = finiteOrZero(fields.manualOffsetY);
-        if (fields.notes)
-            fields.notes = cutText(*fields.notes);
         if (fields == node.fields())
             fragment.nodes.append(node);
         else
