@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
+#include "screens/editor_clipboard.h"
+#include "screens/editor_find.h"
 #include "state/map_tree.h"
 #include "state/zarn_map_controller.h"
 #include "utils/keyboard_shortcuts.h"
@@ -134,6 +136,10 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
             [this](const QString& id) { m_context.controller().selectReferenceDocument(id); });
     connect(m_documents, &ReferenceDocumentsPanel::deleteRequested, this,
             &EditorScreen::confirmDeleteReferenceDocument);
+
+    m_find = new EditorFind(
+        m_context, *m_canvas, [this] { takeKeyboardFocus(); }, this);
+    m_clipboard = std::make_unique<EditorClipboard>(m_context);
 
     connect(&controller, &ZarnMapController::changed, this, &EditorScreen::refresh);
     connect(&m_context, &UiContext::languageChanged, this, &EditorScreen::applyLook);
@@ -300,6 +306,8 @@ void EditorScreen::selectToward(map_navigation::Direction direction) {
 
 bool EditorScreen::handleKey(QKeyEvent* event) {
     using namespace keyboard_shortcuts;
+    if (handleFindPasteKey(*event))
+        return true;
     const ZarnMapController& controller = m_context.controller();
     const std::optional<ZarnMap> map = controller.selectedMap();
     const std::optional<QString>& selected = controller.selectedNodeId();

@@ -10,9 +10,12 @@
 #include <QHash>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class EditorBody;
+class EditorClipboard;
+class EditorFind;
 class MindMapCanvas;
 class EditorToolbar;
 class OutlinePanel;
@@ -45,6 +48,9 @@ public:
     OutlinePanel* outlinePanel() const { return m_outline; }
     ReferenceDocumentsPanel* documentsPanel() const { return m_documents; }
     MindMapCanvas* canvas() const { return m_canvas; }
+    // Find in the map and the clipboard (Control+F, F3, Control+C, X, V).
+    EditorFind* find() const { return m_find; }
+    EditorClipboard& clipboard() const { return *m_clipboard; }
     // "ZarnMap - <title>", or the not-found title.
     const QString& windowTitleText() const { return m_windowTitle; }
     bool isShowingMap() const;
@@ -91,6 +97,8 @@ private:
     // Runs `done` with the finished future, only while the screen still exists.
     template <typename T> void whenDone(QFuture<T> future, std::function<void(QFuture<T>)> done);
     void setBusy(bool busy);
+    // The find and clipboard keys; true when the key was one of them.
+    bool handleFindPasteKey(const QKeyEvent& event);
 
     UiContext& m_context;
     Options m_options;
@@ -114,6 +122,8 @@ private:
     MindMapCanvas* m_canvas = nullptr;
     OutlinePanel* m_outline = nullptr;
     ReferenceDocumentsPanel* m_documents = nullptr;
+    EditorFind* m_find = nullptr;
+    std::unique_ptr<EditorClipboard> m_clipboard;
 };
 
 template <typename T> void EditorScreen::whenDone(QFuture<T> future, std::function<void(QFuture<T>)> done) {

@@ -20,6 +20,7 @@
 #include <optional>
 
 class FileDialogs;
+struct MapFragment;
 class DocxOutlineImportService;
 class ExportImportService;
 class OpmlImportService;
@@ -212,6 +213,11 @@ public:
     static constexpr double kMaxNodeWidth = 560;
     static constexpr double kMinNodeHeight = 64;
     static constexpr double kMaxNodeHeight = 900;
+
+    // Adds the fragment's branches under `parentId` with new ids as one undo step, placed like new
+    // children (arranged, or beside the parent in free placement), and selects the first of them.
+    // Nothing for an unknown parent or an empty fragment.
+    std::optional<QString> pasteFragment(const QString& parentId, const MapFragment& fragment);
 
     // --- References and documents --------------------------------------------------------------
 

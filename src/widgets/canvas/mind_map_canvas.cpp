@@ -524,6 +524,11 @@ void MindMapCanvas::zoomAboutSelection(double factor) {
     setView(CanvasGeometry::zoomedAbout(viewMatrix(), about, factor, minScale(), maxScale()));
 }
 
+void MindMapCanvas::stopFollowing() {
+    if (m_follow)
+        m_follow->stop();
+}
+
 void MindMapCanvas::followNode(const QString& id) {
     const CanvasNodeItem* item = m_scene.item(id);
     if (!item || width() <= 0 || height() <= 0 || !m_viewResetOnce)

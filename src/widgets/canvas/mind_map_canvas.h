@@ -69,6 +69,7 @@ public:
     void zoomAboutSelection(double factor);
     // Glides the node into view when it is off screen or near the edge; nothing when well inside.
     void followNode(const QString& id);
+    void stopFollowing();
     // The name (and tooltip) of a node's fold mark: how many nodes it hides; empty without one.
     QString foldMarkName(const QString& id) const;
     double safeCurrentScale() const { return CanvasGeometry::safeScale(viewMatrix()); }

@@ -1,0 +1,185 @@
+#include "screens/editor_find.h"
+
+#include "state/zarn_map_controller.h"
+#include "utils/canvas_geometry.h"
+#include "widgets/canvas/canvas_node_item.h"
+#include "widgets/canvas/canvas_view_transform.h"
+#include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/find/find_bar.h"
+#include "widgets/ui_context.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int kBarMargin = 12;
+constexpr int kBarMaxWidth = 460;
+constexpr int kGlideMs = 280;
+// A match closer than this to the edge of the view (or under the bar) is brought to the middle.
+constexpr double kViewMargin = 24;
+
+} // namespace
+
+EditorFind::EditorFind(UiContext& context, MindMapCanvas& canvas, std::function<void()> returnFocus,
+                       QObject* parent)
+    : QObject(parent), m_context(context), m_canvas(canvas), m_returnFocus(std::move(returnFocus)) {
+    m_bar = new FindBar(&canvas);
+    m_bar->hide();
+    m_glide = new QVariantAnimation(this);
+    m_glide->setDuration(kGlideMs);
+    m_glide->setEasingCurve(QEasingCurve::OutCubic);
+    canvas.installEventFilter(this);
+
+    connect(m_bar, &FindBar::queryChanged, this, [this] { search(true); });
+    connect(m_bar, &FindBar::nextRequested, this, &EditorFind::next);
+    connect(m_bar, &FindBar::previousRequested, this, &EditorFind::previous);
+    connect(m_bar, &FindBar::closeRequested, this, &EditorFind::close);
+    connect(&m_context.controller(), &ZarnMapController::changed, this, &EditorFind::onControllerChanged);
+    connect(&m_context, &UiContext::languageChanged, this, &EditorFind::applyLook);
+    connect(&m_context, &UiContext::schemeChanged, this, &EditorFind::applyLook);
+    applyLook();
+}
+
+void EditorFind::applyLook() {
+    m_bar->setLook(m_context.l10n(), m_context.scheme());
+    placeBar();
+}
+
+bool EditorFind::isOpen() const {
+    return m_bar->isVisible();
+}
+
+void EditorFind::open() {
+    if (!m_context.controller().selectedMap())
+        return;
+    if (!isOpen()) {
+        m_bar->show();
+        m_bar->raise();
+        placeBar();
+        search(false);
+    }
+    m_bar->focusField();
+}
+
+void EditorFind::close() {
+    if (!m_bar->isHidden()) {
+        m_bar->hide();
+        m_glide->stop();
+    }
+    if (m_returnFocus)
+        m_returnFocus();
+}
+
+void EditorFind::next() {
+    step(1);
+}
+
+void EditorFind::previous() {
+    step(-1);
+}
+
+void EditorFind::search(bool moveToFirst) {
+    const std::optional<ZarnMap> map = m_context.controller().selectedMap();
+    const QString current = m_current >= 0 && m_current < m_matches.size() ? m_matches[m_current] : QString();
+    m_matches.clear();
+    if (map) {
+        m_index.update(*map);
+        m_matches = m_index.matches(m_bar->query());
+    }
+    if (moveToFirst) {
+        m_current = m_matches.isEmpty() ? -1 : 0;
+        if (m_current >= 0)
+            goToMatch(m_matches[m_current]);
+    } else {
+        m_current = current.isEmpty() ? -1 : int(m_matches.indexOf(current));
+    }
+    m_bar->setCount(m_current, int(m_matches.size()));
+}
+
+void EditorFind::onControllerChanged() {
+    if (m_selecting || !isOpen())
+        return;
+    if (!m_context.controller().selectedMap()) {
+        close();
+        return;
+    }
+    if (!m_context.controller().lastChange().selectionOnly)
+        search(false);
+}
+
+void EditorFind::step(int delta) {
+    if (!isOpen())
+        open();
+    if (m_matches.isEmpty())
+        return;
+    const int count = int(m_matches.size());
+    // A match the user picked by hand is where the walk goes on from.
+    if (const std::optional<QString>& selected = m_context.controller().selectedNodeId()) {
+        if (m_current < 0 || m_matches[m_current] != *selected) {
+            const int picked = int(m_matches.indexOf(*selected));
+            if (picked >= 0)
+                m_current = picked;
+        }
+    }
+    if (m_current < 0)
+        m_current = delta > 0 ? 0 : count - 1;
+    else
+        m_current = ((m_current + delta) % count + count) % count;
+    goToMatch(m_matches[m_current]);
+    m_bar->setCount(m_current, count);
+}
+
+void EditorFind::goToMatch(const QString& nodeId) {
+    m_selecting = true;
+    // A match inside a folded branch opens the folds above it.
+    m_context.controller().revealNode(nodeId);
+    m_selecting = false;
+    glideTo(nodeId);
+}
+
+void EditorFind::glideTo(const QString& nodeId) {
+    const CanvasNodeItem* item = m_canvas.scene().item(nodeId);
+    CanvasViewTransform* transform = m_canvas.viewTransform();
+    if (!item || !transform || m_canvas.width() <= 0 || m_canvas.height() <= 0)
+        return;
+    // This glide keeps the match clear of the bar; the canvas's own follow would fight it.
+    m_canvas.stopFollowing();
+    const QRectF node(item->targetPosition(), item->size());
+    const CanvasViewMatrix view = m_canvas.viewMatrix();
+    const QRectF onScreen = view.toTransform().mapRect(node);
+    const double top = isOpen() ? m_bar->geometry().bottom() : 0;
+    const QRectF clear =
+        QRectF(m_canvas.rect()).adjusted(kViewMargin, top + kViewMargin, -kViewMargin, -kViewMargin);
+    if (clear.contains(onScreen))
+        return;
+    const CanvasViewMatrix target =
+        CanvasGeometry::centredOn(m_canvas.size(), node.center(), m_canvas.safeCurrentScale());
+    m_glide->stop();
+    m_glide->disconnect(this);
+    const QPointF from = view.translation;
+    const QPointF to = target.translation;
+    const double scale = target.scale;
+    connect(m_glide, &QVariantAnimation::valueChanged, this, [this, from, to, scale](const QVariant& value) {
+        const double t = value.toDouble();
+        if (CanvasViewTransform* view = m_canvas.viewTransform())
+            view->setMatrix({scale, from + (to - from) * t});
+    });
+    m_glide->setStartValue(0.0);
+    m_glide->setEndValue(1.0);
+    m_glide->start();
+}
+
+void EditorFind::placeBar() {
+    const int available = m_canvas.width() - 2 * kBarMargin;
+    const int width = std::max(0, std::min(kBarMaxWidth, available));
+    const int height = m_bar->sizeHint().height();
+    m_bar->setGeometry(m_canvas.width() - kBarMargin - width, kBarMargin, width, height);
+}
+
+bool EditorFind::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_canvas && event->type() == QEvent::Resize)
+        placeBar();
+    return QObject::eventFilter(watched, event);
+}
