@@ -1,6 +1,6 @@
 #include "models/json_io.h"
 
-#include "models/rapid_json_sink.h"
+#include "models/bulk_json_sink.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -11,18 +11,21 @@
 namespace json {
 
 QByteArray writeToBytes(const std::function<void(JsonSink&)>& write, bool pretty) {
-    rapidjson::StringBuffer buffer;
-    if (pretty) {
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-        configurePretty(writer);
-        RapidJsonSink sink(writer);
-        write(sink);
-    } else {
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        RapidJsonSink sink(writer);
-        write(sink);
+    QByteArray bytes;
+    {
+        ByteArrayJsonStream out(bytes);
+        if (pretty) {
+            rapidjson::PrettyWriter<ByteArrayJsonStream> writer(out);
+            configurePretty(writer);
+            BulkJsonSink<rapidjson::PrettyWriter<ByteArrayJsonStream>, ByteArrayJsonStream> sink(writer, out);
+            write(sink);
+        } else {
+            rapidjson::Writer<ByteArrayJsonStream> writer(out);
+            BulkJsonSink<rapidjson::Writer<ByteArrayJsonStream>, ByteArrayJsonStream> sink(writer, out);
+            write(sink);
+        }
     }
-    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+    return bytes;
 }
 
 QString toQString(const rapidjson::Value& v) {
