@@ -7,6 +7,10 @@
 #include <cstring>
 #include <zlib.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // Room for `more` bytes past the end, growing by half at least so appends stay linear.
@@ -155,6 +159,22 @@ qint64 worstCompressed(qint64 size) {
     return size + size / 1000 * 6 + 65536;
 }
 
+// A backup is written into one buffer of a hundred megabytes or more, touched once: asking for
+// large pages saves most of the page faults, which cost more than the copying itself.
+void preferLargePages(QByteArray& buffer) {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr large = quintptr(2) << 20;
+    if (buffer.capacity() < qsizetype(4 * large))
+        return;
+    const auto begin = (reinterpret_cast<quintptr>(buffer.data()) + large - 1) & ~(large - 1);
+    const auto end = (reinterpret_cast<quintptr>(buffer.data()) + quintptr(buffer.capacity())) & ~(large - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
+
 struct Written {
     QByteArray name;
     quint16 flags;
@@ -193,9 +213,12 @@ bool ZipWriter::fits(const QList<ZipWriteEntry>& entries) {
 std::optional<QByteArray> ZipWriter::write(const QList<ZipWriteEntry>& entries) {
     qint64 expected = kEndRecord;
     for (const ZipWriteEntry& entry : entries)
-        expected += entry.data.size() + 2 * (entry.name.size() * 3 + kCentralHeader);
+        expected +=
+            (entry.method == ZipMethod::Store ? entry.data.size() : worstCompressed(entry.data.size())) +
+            2 * (entry.name.size() * 3 + kCentralHeader);
     QByteArray out;
     out.reserve(qsizetype(expected));
+    preferLargePages(out);
 
     // DOS time and date of now, local time as libzip writes it.
     const QDateTime now = QDateTime::currentDateTime();
