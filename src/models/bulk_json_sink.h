@@ -105,6 +105,11 @@ public:
         std::memcpy(m_data + m_used, data, size_t(size));
         m_used += size;
     }
+    void fill(char c, size_t count) {
+        reserve(count);
+        std::memset(m_data + m_used, c, count);
+        m_used += qsizetype(count);
+    }
     void Flush() {}
 
     // Required by the stream concept; never called by writers.
@@ -130,6 +135,9 @@ inline void PutReserve(ByteArrayJsonStream& stream, size_t count) {
 }
 inline void PutUnsafe(ByteArrayJsonStream& stream, char c) {
     stream.putUnsafe(c);
+}
+inline void PutN(ByteArrayJsonStream& stream, char c, size_t count) {
+    stream.fill(c, count);
 }
 
 } // namespace json

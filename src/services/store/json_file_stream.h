@@ -66,3 +66,7 @@ inline void PutReserve(JsonFileStream& stream, size_t count) {
 inline void PutUnsafe(JsonFileStream& stream, char c) {
     stream.putUnsafe(c);
 }
+// Indentation in one go rather than a space at a time: most of an indented file's bytes.
+inline void PutN(JsonFileStream& stream, char c, size_t count) {
+    stream.fill(c, count);
+}
