@@ -1,6 +1,7 @@
 #include "models/json_io.h"
 
 #include "models/bulk_json_sink.h"
+#include "models/pretty_json_sink.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -12,20 +13,21 @@ namespace json {
 
 QByteArray writeToBytes(const std::function<void(JsonSink&)>& write, bool pretty) {
     QByteArray bytes;
-    {
-        ByteArrayJsonStream out(bytes);
-        if (pretty) {
-            rapidjson::PrettyWriter<ByteArrayJsonStream> writer(out);
-            configurePretty(writer);
-            BulkJsonSink<rapidjson::PrettyWriter<ByteArrayJsonStream>, ByteArrayJsonStream> sink(writer, out);
-            write(sink);
-        } else {
-            rapidjson::Writer<ByteArrayJsonStream> writer(out);
-            BulkJsonSink<rapidjson::Writer<ByteArrayJsonStream>, ByteArrayJsonStream> sink(writer, out);
-            write(sink);
-        }
-    }
+    writeInto(bytes, write, pretty);
     return bytes;
+}
+
+void writeInto(QByteArray& out, const std::function<void(JsonSink&)>& write, bool pretty) {
+    out.truncate(0); // keeps the memory
+    ByteArrayJsonStream stream(out);
+    if (pretty) {
+        PrettyJsonSink<ByteArrayJsonStream> sink(stream);
+        write(sink);
+    } else {
+        rapidjson::Writer<ByteArrayJsonStream> writer(stream);
+        BulkJsonSink<rapidjson::Writer<ByteArrayJsonStream>, ByteArrayJsonStream> sink(writer, stream);
+        write(sink);
+    }
 }
 
 QString toQString(const rapidjson::Value& v) {

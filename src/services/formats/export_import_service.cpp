@@ -158,10 +158,13 @@ QByteArray ExportImportService::encodeMapFile(const ZarnMap& map) {
         const ZipMethod method = worthDeflating(bytes) ? ZipMethod::Deflate : ZipMethod::Store;
         entries.append({entryName, std::move(bytes), method});
     }
-    const QByteArray json =
-        map.copyWith({.referenceDocuments = documents}).toJsonBytes(/*pretty=*/true, /*includeData=*/false);
+    // The text is only needed until it is compressed: each thread keeps its memory for the next
+    // map of a backup.
+    thread_local QByteArray json;
+    map.copyWith({.referenceDocuments = documents}).toJsonBytes(json, /*pretty=*/true, /*includeData=*/false);
     // After the documents, as other readers of the format expect.
-    entries.append({QLatin1String(kMapEntryName), json, ZipMethod::DeflateText});
+    entries.append({QLatin1String(kMapEntryName), QByteArray::fromRawData(json.constData(), json.size()),
+                    ZipMethod::DeflateText});
     try {
         return ZipArchive::write(entries);
     } catch (const ZipError&) {

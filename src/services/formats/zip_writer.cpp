@@ -205,8 +205,11 @@ bool ZipWriter::fits(const QList<ZipWriteEntry>& entries) {
     if (entries.size() > kMaxEntries)
         return false;
     qint64 total = kEndRecord;
-    for (const ZipWriteEntry& entry : entries)
+    for (const ZipWriteEntry& entry : entries) {
+        if (entry.name.size() * 3 > 0xFFFF)
+            return false;
         total += worstCompressed(entry.data.size()) + 2 * (entry.name.size() * 3 + kCentralHeader);
+    }
     return total <= kMaxArchiveBytes;
 }
 
@@ -224,7 +227,8 @@ std::optional<QByteArray> ZipWriter::write(const QList<ZipWriteEntry>& entries) 
     const QDateTime now = QDateTime::currentDateTime();
     const QDate day = now.date();
     const QTime clock = now.time();
-    const quint16 date = quint16(((qMax(day.year(), 1980) - 1980) << 9) | (day.month() << 5) | day.day());
+    const quint16 date =
+        quint16(((std::clamp(day.year(), 1980, 2107) - 1980) << 9) | (day.month() << 5) | day.day());
     const quint16 time = quint16((clock.hour() << 11) | (clock.minute() << 5) | (clock.second() / 2));
 
     QList<Written> written;
