@@ -132,7 +132,10 @@ bool benchLibrary(const char* name, const QList<ZarnMap>& generated) {
     double bestBareLarge = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         const Measurement bare = measure(QStringLiteral("bare"), dir.path());
-        bestBareLarge = std::min(bestBareLarge, measure(QStringLiteral("bare-large"), dir.path()).seconds);
+        const Measurement bareLarge = measure(QStringLiteral("bare-large"), dir.path());
+        if (bareLarge.items != generated.size())
+            qFatal("%s: wrong number of maps read into large pages", name);
+        bestBareLarge = std::min(bestBareLarge, bareLarge.seconds);
         const Measurement load = measure(QStringLiteral("load"), dir.path());
         if (load.items != generated.size() || bare.items != generated.size())
             qFatal("%s: wrong number of maps read", name);
