@@ -1,7 +1,9 @@
 // PNG export of a long imported outline: 1,329 items, one column as the OPML import places them,
-// about 5,500 x 142,500 pixels. Reports the whole export against libpng alone encoding the same
+// about 5,500 x 148,000 pixels. Reports the whole export against libpng alone encoding the same
 // pixels with the same settings (the rows rendered beforehand, outside the timing), both measured in
-// this run; the export must stay within 1.5 times that.
+// this run; the export must stay within 1.5 times that. Also the CPU time of the export's own
+// encoder on the same rows, against libpng's, and that both write the same bytes.
+#include "common/libpng_band_writer.h"
 #include "painting/sheet_style.h"
 #include "services/exports/export_layout.h"
 #include "services/exports/export_sheet_painter.h"
@@ -9,6 +11,7 @@
 #include "services/exports/png_band_writer.h"
 #include "services/formats/opml_import_service.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -23,16 +26,18 @@ namespace {
 constexpr int kItems = 1329;
 constexpr double kMaxRatio = 1.5;
 
-// Discards what is written, counting the bytes.
+// Discards what is written, counting and hashing the bytes.
 class CountingDevice : public QIODevice {
 public:
     CountingDevice() { open(QIODevice::WriteOnly); }
     qint64 count = 0;
+    QCryptographicHash hash{QCryptographicHash::Sha1};
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 length) override {
+    qint64 writeData(const char* data, qint64 length) override {
         count += length;
+        hash.addData(QByteArrayView(data, length));
         return length;
     }
 };
@@ -109,17 +114,22 @@ int main(int argc, char** argv) {
     std::printf("outline: %d nodes, %d edges, %d x %d pixels\n", int(map.nodes().size()),
                 int(map.edges().size()), width, height);
 
-    // Libpng alone: the same rows, rendered first, then encoded with the export's settings.
+    // Both encoders alone, on the same rows rendered once, outside the timing: libpng as the
+    // export used it before, and the export's own encoder. Their bytes must be identical.
     const PngBandWriter::Settings settings = PngBandWriter::settingsFor(width, height);
     const int bandRows = PngBandWriter::bandRowsFor(width, height);
     double encodeOnly = 0;
     double encodeCpu = 0;
+    double ownCpu = 0;
     qint64 encodedBytes = 0;
+    bool identical = false;
     {
         ExportSheetPainter sheet(ExportSheetPainter::Target::Png, layout, map.title(), input.nodes,
                                  input.edges, false);
         CountingDevice device;
-        PngBandWriter writer(&device, width, height, settings);
+        CountingDevice ownDevice;
+        LibpngBandWriter writer(&device, width, height, settings.compressionLevel);
+        PngBandWriter own(&ownDevice, width, height, settings);
         QImage band(width, bandRows, QImage::Format_RGB32);
         for (int top = 0; top < height; top += bandRows) {
             band.fill(Qt::white);
@@ -128,12 +138,19 @@ int main(int argc, char** argv) {
                 painter.translate(0, -top);
                 sheet.paint(painter, QRectF(0, top, width, bandRows));
             }
-            const double cpu = threadCpuSeconds();
+            double cpu = threadCpuSeconds();
             encodeOnly += seconds([&] { writer.writeBand(band); });
             encodeCpu += threadCpuSeconds() - cpu;
+            cpu = threadCpuSeconds();
+            own.writeBand(band);
+            ownCpu += threadCpuSeconds() - cpu;
         }
         encodeOnly += seconds([&] { writer.finish(); });
+        const double cpu = threadCpuSeconds();
+        own.finish();
+        ownCpu += threadCpuSeconds() - cpu;
         encodedBytes = device.count;
+        identical = device.hash.result() == ownDevice.hash.result() && device.count == ownDevice.count;
     }
 
     double whole = 1e30;
@@ -147,10 +164,12 @@ int main(int argc, char** argv) {
         exportedBytes = device.count;
     }
     const double ratio = whole / encodeOnly;
-    const bool ok = ratio <= kMaxRatio;
+    const bool ok = ratio <= kMaxRatio && identical;
     std::printf("libpng alone: %.2f s (%lld bytes); whole export: %.2f s (%lld bytes)\n", encodeOnly,
                 static_cast<long long>(encodedBytes), whole, static_cast<long long>(exportedBytes));
-    std::printf("CPU time: libpng alone %.2f s, whole export (both threads) %.2f s\n", encodeCpu, wholeCpu);
+    std::printf("CPU time: libpng alone %.2f s, the export's encoder alone %.2f s (%.2fx, %s bytes), whole "
+                "export (both threads) %.2f s\n",
+                encodeCpu, ownCpu, ownCpu / encodeCpu, identical ? "identical" : "DIFFERENT", wholeCpu);
     std::printf("export / libpng alone: %.2fx %s (limit %.1fx)\n", ratio, ok ? "ok" : "TOO SLOW", kMaxRatio);
     return ok ? 0 : 1;
 }

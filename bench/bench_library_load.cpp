@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <rapidjson/document.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -75,12 +76,22 @@ int runChild(const QString& mode, const QString& folder) {
         if (!file.open(QIODevice::ReadOnly))
             return 2;
         const qint64 size = file.size();
-        std::unique_ptr<char[]> text(new char[size_t(size) + 1]);
-        if (file.read(text.get(), size) != size)
+        // "bare-large": the same into memory backed by large pages, as the loader reads the file;
+        // for scale, since in a virtual machine the faults of 4 KB pages can cost more than parsing.
+        const bool large = mode == QLatin1String("bare-large");
+        std::unique_ptr<char[]> text(large ? nullptr : new char[size_t(size) + 1]);
+        char* buffer = text.get();
+        const size_t span = (size_t(size) + 1 + (size_t(2) << 20)) & ~((size_t(2) << 20) - 1);
+        if (large) {
+            buffer = static_cast<char*>(
+                mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            madvise(buffer, span, MADV_HUGEPAGE);
+        }
+        if (file.read(buffer, size) != size)
             return 2;
-        text[size] = '\0';
+        buffer[size] = '\0';
         rapidjson::Document document;
-        document.ParseInsitu(text.get());
+        document.ParseInsitu(buffer);
         m.elapsed = double(timer.nsecsElapsed()) / 1e9;
         m.seconds = RunQueueDelay::withoutWaiting(m.elapsed, delayStart, processorStart);
         m.items = document.IsArray() ? document.Size() : -1;
@@ -118,8 +129,13 @@ bool benchLibrary(const char* name, const QList<ZarnMap>& generated) {
     double bestBareElapsed = 1e9;
     double worstResident = 0;
     double worstPeak = 0;
+    double bestBareLarge = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         const Measurement bare = measure(QStringLiteral("bare"), dir.path());
+        const Measurement bareLarge = measure(QStringLiteral("bare-large"), dir.path());
+        if (bareLarge.items != generated.size())
+            qFatal("%s: wrong number of maps read into large pages", name);
+        bestBareLarge = std::min(bestBareLarge, bareLarge.seconds);
         const Measurement load = measure(QStringLiteral("load"), dir.path());
         if (load.items != generated.size() || bare.items != generated.size())
             qFatal("%s: wrong number of maps read", name);
@@ -139,6 +155,8 @@ bool benchLibrary(const char* name, const QList<ZarnMap>& generated) {
         name, double(fileSize) / 1e6, bestLoad, bestBare, timeRatio, kMaxTimeRatio, bestLoadElapsed,
         bestBareElapsed, bestLoadElapsed / bestBareElapsed, worstResident, kMaxResidentRatio, worstPeak,
         kMaxPeakRatio, ok ? "ok" : "FAILED");
+    std::printf("    for scale: the bare parse into large pages %.3f s, load / that %.2f\n", bestBareLarge,
+                bestLoad / bestBareLarge);
     std::fflush(stdout);
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "models/json_io.h"
 
-#include "models/rapid_json_sink.h"
+#include "models/bulk_json_sink.h"
+#include "models/pretty_json_sink.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -11,18 +12,22 @@
 namespace json {
 
 QByteArray writeToBytes(const std::function<void(JsonSink&)>& write, bool pretty) {
-    rapidjson::StringBuffer buffer;
+    QByteArray bytes;
+    writeInto(bytes, write, pretty);
+    return bytes;
+}
+
+void writeInto(QByteArray& out, const std::function<void(JsonSink&)>& write, bool pretty) {
+    out.truncate(0); // keeps the memory
+    ByteArrayJsonStream stream(out);
     if (pretty) {
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-        configurePretty(writer);
-        RapidJsonSink sink(writer);
+        PrettyJsonSink<ByteArrayJsonStream> sink(stream);
         write(sink);
     } else {
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        RapidJsonSink sink(writer);
+        rapidjson::Writer<ByteArrayJsonStream> writer(stream);
+        BulkJsonSink<rapidjson::Writer<ByteArrayJsonStream>, ByteArrayJsonStream> sink(writer, stream);
         write(sink);
     }
-    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
 
 QString toQString(const rapidjson::Value& v) {

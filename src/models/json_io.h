@@ -44,6 +44,8 @@ namespace json {
 
 // Serialises with `write` into a byte array; pretty uses two-space indentation.
 QByteArray writeToBytes(const std::function<void(JsonSink&)>& write, bool pretty);
+// The same into `out`, replacing its content but reusing its memory.
+void writeInto(QByteArray& out, const std::function<void(JsonSink&)>& write, bool pretty);
 
 // Field readers: each returns the fallback when the key is absent or null, and throws JsonReadError
 // naming `context` and the key when the value has another type.

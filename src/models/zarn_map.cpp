@@ -113,6 +113,11 @@ QByteArray ZarnMap::toJsonBytes(bool pretty, bool includeReferenceDocumentData) 
     return json::writeToBytes([&](JsonSink& sink) { toJson(sink, includeReferenceDocumentData); }, pretty);
 }
 
+void ZarnMap::toJsonBytes(QByteArray& out, bool pretty, bool includeReferenceDocumentData) const {
+    json::writeInto(
+        out, [&](JsonSink& sink) { toJson(sink, includeReferenceDocumentData); }, pretty);
+}
+
 ZarnMap ZarnMap::fromJson(const rapidjson::Value& o) {
     if (!o.IsObject())
         throw JsonReadError(QStringLiteral("map: must be an object"));

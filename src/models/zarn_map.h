@@ -72,6 +72,8 @@ public:
 
     void toJson(JsonSink& sink, bool includeReferenceDocumentData = true) const;
     QByteArray toJsonBytes(bool pretty = true, bool includeReferenceDocumentData = true) const;
+    // The same into `out`, reusing its memory (a backup writes one map after another).
+    void toJsonBytes(QByteArray& out, bool pretty, bool includeReferenceDocumentData) const;
     // Throws JsonReadError naming what failed.
     static ZarnMap fromJson(const rapidjson::Value& object);
     // Parses one map object from JSON text; throws JsonReadError for invalid JSON too.

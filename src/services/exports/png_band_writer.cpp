@@ -1,40 +1,82 @@
 #include "services/exports/png_band_writer.h"
 
 #include <QIODevice>
+#include <QtEndian>
 #include <algorithm>
-#include <csetjmp>
-#include <png.h>
+#include <cstring>
+#include <zlib.h>
 
 namespace {
 
-void writeData(png_structp png, png_bytep data, png_size_t length) {
-    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
-    if (device->write(reinterpret_cast<const char*>(data), static_cast<qint64>(length)) !=
-        static_cast<qint64>(length))
-        png_error(png, "the PNG data could not be written");
-}
-
-void flushData(png_structp) {}
-
-void onError(png_structp png, png_const_charp message) {
-    static_cast<PngBandWriter*>(png_get_error_ptr(png))->setError(message);
-    png_longjmp(png, 1);
-}
-
-void onWarning(png_structp, png_const_charp) {}
-
 constexpr qint64 kBandBytes = qint64(24) << 20;
 constexpr qint64 kFastCompressionPixels = qint64(64) << 20;
+// libpng's own IDAT size: keeps the file byte for byte what libpng would write.
+constexpr size_t kIdatBytes = 8192;
+// Filtered rows handed to zlib at once.
+constexpr size_t kBatchBytes = size_t(256) << 10;
+// Whole chunks are handed to the device in blocks of this size.
+constexpr qsizetype kOutBytes = qsizetype(1) << 20;
+
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void putBigEndian(unsigned char* out, quint32 value) {
+    qToBigEndian(value, out);
+}
+
+// Each byte of `a` minus the same byte of `b`, modulo 256, without borrows between bytes.
+inline quint32 bytewiseDifference(quint32 a, quint32 b) {
+    constexpr quint32 high = 0x80808080u;
+    return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
+}
+
+// One row with the SUB filter: each RGB byte less the one of the pixel to its left. Pixels are
+// 0xAARRGGBB; the output is R, G, B per pixel. Writes up to kRowSlack bytes past the row.
+constexpr size_t kRowSlack = 16;
+void subFilterRow(const quint32* pixels, int width, unsigned char* out) {
+    *out++ = 1; // SUB
+    quint32 left = 0;
+    int x = 0;
+    while (x < width) {
+        // Runs of one colour (most of a sheet) filter to zeros, four pixels at a time.
+        if (x + 4 <= width) {
+            quint64 first;
+            quint64 second;
+            std::memcpy(&first, pixels + x, 8);
+            std::memcpy(&second, pixels + x + 2, 8);
+            const quint64 pair = quint64(left) | (quint64(left) << 32);
+            if (first == pair && second == pair) {
+                std::memset(out, 0, 16);
+                out += 12;
+                x += 4;
+                continue;
+            }
+        }
+        const quint32 pixel = pixels[x];
+        const quint32 rgb0 = qToBigEndian(bytewiseDifference(pixel, left) << 8);
+        std::memcpy(out, &rgb0, 4);
+        out += 3;
+        left = pixel;
+        ++x;
+    }
+}
 
 } // namespace
 
 PngBandWriter::PngBandWriter(QIODevice* device, int width, int height, int compressionLevel)
-    : m_device(device), m_width(width), m_height(height), m_compressionLevel(compressionLevel) {
-    m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
-    if (m_png)
-        m_info = png_create_info_struct(m_png);
-    if (!m_png || !m_info || width <= 0 || height <= 0 || !device)
+    : m_device(device), m_width(width), m_height(height),
+      m_level(compressionLevel < 0 || compressionLevel > 9 ? Z_DEFAULT_COMPRESSION : compressionLevel),
+      m_zlib(std::make_unique<z_stream_s>()) {
+    if (width <= 0 || height <= 0 || !device || qint64(width) * 3 + 1 > qint64(1) << 30) {
         setError("the PNG encoder could not be set up");
+        return;
+    }
+    // Raw deflate: the checksum is computed here, much faster than zlib's on mostly blank rows.
+    // The filtered strategy is what libpng picks for filtered rows.
+    if (deflateInit2(m_zlib.get(), m_level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
+        setError("the PNG encoder could not be set up");
+        return;
+    }
+    m_zlibReady = true;
 }
 
 PngBandWriter::Settings PngBandWriter::settingsFor(int width, int height) {
@@ -47,8 +89,8 @@ int PngBandWriter::bandRowsFor(int width, int height) {
 }
 
 PngBandWriter::~PngBandWriter() {
-    if (m_png)
-        png_destroy_write_struct(&m_png, m_info ? &m_info : nullptr);
+    if (m_zlibReady)
+        deflateEnd(m_zlib.get());
 }
 
 void PngBandWriter::setError(const char* message) {
@@ -57,45 +99,139 @@ void PngBandWriter::setError(const char* message) {
     m_failed = true;
 }
 
-// The three functions below hold only trivially destructible locals: libpng reports errors by
-// jumping back to their setjmp.
+quint32 PngBandWriter::adler32(quint32 adler, const unsigned char* data, size_t size) {
+    constexpr quint32 base = 65521;
+    // The most bytes before the sums must be reduced to stay within 32 bits.
+    constexpr size_t block = 5552;
+    quint32 a = adler & 0xFFFF;
+    quint32 b = adler >> 16;
+    while (size > 0) {
+        size_t n = std::min(size, block);
+        size -= n;
+        for (; n >= 8; n -= 8, data += 8) {
+            quint64 word;
+            std::memcpy(&word, data, 8);
+            if (word == 0) { // eight zeros leave `a` as it is and add it eight times to `b`
+                b += a * 8;
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) {
+                a += data[k];
+                b += a;
+            }
+        }
+        for (; n > 0; --n) {
+            a += *data++;
+            b += a;
+        }
+        a %= base;
+        b %= base;
+    }
+    return (b << 16) | a;
+}
+
+void PngBandWriter::writeChunk(const char type[4], const unsigned char* data, size_t size) {
+    unsigned char head[8];
+    putBigEndian(head, quint32(size));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (size > 0) // zlib gives 0 for no buffer at all
+        crc = crc32_z(crc, data, size);
+    unsigned char tail[4];
+    putBigEndian(tail, quint32(crc));
+    m_out.append(reinterpret_cast<const char*>(head), 8);
+    m_out.append(reinterpret_cast<const char*>(data), qsizetype(size));
+    m_out.append(reinterpret_cast<const char*>(tail), 4);
+    if (m_out.size() >= kOutBytes)
+        drainOutput();
+}
+
+bool PngBandWriter::drainOutput() {
+    if (!m_out.isEmpty() && !m_failed && m_device->write(m_out) != m_out.size())
+        setError("the PNG data could not be written");
+    m_out.clear();
+    return !m_failed;
+}
+
+void PngBandWriter::emitIdat() {
+    writeChunk("IDAT", m_stream.data(), m_streamUsed);
+    m_streamUsed = 0;
+}
+
+void PngBandWriter::appendToStream(const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const size_t n = std::min(size, kIdatBytes - m_streamUsed);
+        std::memcpy(m_stream.data() + m_streamUsed, data, n);
+        m_streamUsed += n;
+        data += n;
+        size -= n;
+        if (m_streamUsed == kIdatBytes)
+            emitIdat();
+    }
+}
+
 bool PngBandWriter::writeHeader() {
-    if (setjmp(png_jmpbuf(m_png)))
-        return false;
-    png_set_write_fn(m_png, m_device, writeData, flushData);
-    png_set_IHDR(m_png, m_info, static_cast<png_uint_32>(m_width), static_cast<png_uint_32>(m_height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    m_out.reserve(kOutBytes + qsizetype(kIdatBytes) + 12);
+    m_out.append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+    unsigned char ihdr[13];
+    putBigEndian(ihdr, quint32(m_width));
+    putBigEndian(ihdr + 4, quint32(m_height));
+    ihdr[8] = 8;  // bits per sample
+    ihdr[9] = 2;  // RGB
+    ihdr[10] = 0; // deflate
+    ihdr[11] = 0; // adaptive filtering
+    ihdr[12] = 0; // not interlaced
+    writeChunk("IHDR", ihdr, sizeof ihdr);
     // One pixel per canvas unit, shown at the usual 96 dpi.
-    png_set_pHYs(m_png, m_info, 3780, 3780, PNG_RESOLUTION_METER);
-    // The sheet is mostly flat colour: one cheap filter compresses it about as well as trying all
-    // five on every row, at a fraction of the time.
-    png_set_filter(m_png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    if (m_compressionLevel >= 0)
-        png_set_compression_level(m_png, m_compressionLevel);
-    png_write_info(m_png, m_info);
-    // Rows arrive as 32-bit pixels 0xffRRGGBB in native order; libpng drops the filler byte.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    png_set_bgr(m_png);
-    png_set_filler(m_png, 0, PNG_FILLER_AFTER);
-#else
-    png_set_filler(m_png, 0, PNG_FILLER_BEFORE);
-#endif
-    return true;
+    unsigned char phys[9];
+    putBigEndian(phys, 3780);
+    putBigEndian(phys + 4, 3780);
+    phys[8] = 1; // per metre
+    writeChunk("pHYs", phys, sizeof phys);
+
+    m_stream.resize(kIdatBytes);
+    // The zlib header zlib itself would write for this level and a 32 KB window.
+    const int level = m_level == Z_DEFAULT_COMPRESSION ? 6 : m_level;
+    const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned header = (0x78u << 8) | (levelFlags << 6);
+    header += 31 - header % 31;
+    const unsigned char zlibHeader[2] = {static_cast<unsigned char>(header >> 8),
+                                         static_cast<unsigned char>(header & 0xFF)};
+    appendToStream(zlibHeader, 2);
+    return !m_failed;
 }
 
-bool PngBandWriter::writeRows(const unsigned char* const* rows, int count) {
-    if (setjmp(png_jmpbuf(m_png)))
-        return false;
-    png_write_rows(m_png, const_cast<png_bytepp>(rows), static_cast<png_uint_32>(count));
-    return true;
-}
-
-bool PngBandWriter::writeEnd() {
-    if (setjmp(png_jmpbuf(m_png)))
-        return false;
-    png_write_end(m_png, m_info);
-    return true;
+bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) {
+    m_adler = adler32(m_adler, data, size);
+    z_stream_s& z = *m_zlib;
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+    for (;;) {
+        z.next_out = m_stream.data() + m_streamUsed;
+        z.avail_out = static_cast<uInt>(kIdatBytes - m_streamUsed);
+        const int result = deflate(&z, flush);
+        if (result == Z_STREAM_ERROR) {
+            setError("the PNG data could not be compressed");
+            return false;
+        }
+        m_streamUsed = kIdatBytes - z.avail_out;
+        const bool full = z.avail_out == 0;
+        if (full)
+            emitIdat();
+        if (m_failed)
+            return false;
+        if (last ? result == Z_STREAM_END : (z.avail_in == 0 && !full))
+            break;
+    }
+    if (last) {
+        unsigned char trailer[4];
+        putBigEndian(trailer, m_adler);
+        appendToStream(trailer, 4);
+        if (m_streamUsed > 0)
+            emitIdat();
+    }
+    return !m_failed;
 }
 
 bool PngBandWriter::writeBand(const QImage& band) {
@@ -112,11 +248,17 @@ bool PngBandWriter::writeBand(const QImage& band) {
             return false;
     }
     const int count = std::min(band.height(), m_height - m_rowsWritten);
-    m_rowPointers.resize(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row)
-        m_rowPointers[static_cast<size_t>(row)] = band.constScanLine(row);
-    if (!writeRows(m_rowPointers.data(), count))
-        return false;
+    const size_t rowBytes = size_t(m_width) * 3 + 1;
+    const int batchRows = int(std::max<size_t>(1, kBatchBytes / rowBytes));
+    m_rows.resize(size_t(batchRows) * rowBytes + kRowSlack);
+    for (int first = 0; first < count; first += batchRows) {
+        const int rows = std::min(batchRows, count - first);
+        for (int row = 0; row < rows; ++row)
+            subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width,
+                         m_rows.data() + size_t(row) * rowBytes);
+        if (!compress(m_rows.data(), size_t(rows) * rowBytes, false))
+            return false;
+    }
     m_rowsWritten += count;
     return true;
 }
@@ -129,5 +271,8 @@ bool PngBandWriter::finish() {
         return false;
     }
     m_finished = true;
-    return writeEnd();
+    if (!compress(nullptr, 0, true))
+        return false;
+    writeChunk("IEND", nullptr, 0);
+    return drainOutput();
 }

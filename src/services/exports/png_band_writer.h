@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QIODevice;
-struct png_struct_def;
-struct png_info_def;
+struct z_stream_s;
 
 // Streams an opaque RGB PNG to a device band by band, so an image far larger than memory can be
 // written: only one band of rows is ever held by the caller.
+//
+// The encoder is its own: rows are filtered and converted in one pass and zlib deflates them raw,
+// with the stream's checksum computed here. Its bytes are those libpng writes with the same
+// settings (SUB filter, the same zlib level and strategy, IDAT chunks of 8 KB), at a fraction of the
+// CPU time: most of a sheet is blank, which a generic transform and checksum do not exploit.
 class PngBandWriter {
 public:
     // The rows come from RGB32 or ARGB32 bands exactly `width` wide; alpha is dropped.
@@ -38,24 +44,32 @@ public:
     bool failed() const { return m_failed; }
     const QString& errorMessage() const { return m_error; }
 
-    // libpng reports through these; they record the message.
-    void setError(const char* message);
+    // The zlib checksum, with a shortcut for runs of zero bytes (blank rows filter to zeros).
+    static quint32 adler32(quint32 adler, const unsigned char* data, size_t size);
 
 private:
+    void setError(const char* message);
+    void writeChunk(const char type[4], const unsigned char* data, size_t size);
     bool writeHeader();
-    bool writeRows(const unsigned char* const* rows, int count);
-    bool writeEnd();
+    bool compress(const unsigned char* data, size_t size, bool last);
+    void appendToStream(const unsigned char* data, size_t size);
+    void emitIdat();
+    bool drainOutput();
 
     QIODevice* m_device;
     int m_width;
     int m_height;
-    int m_compressionLevel;
+    int m_level;
     int m_rowsWritten = 0;
     bool m_started = false;
     bool m_finished = false;
     bool m_failed = false;
     QString m_error;
-    png_struct_def* m_png = nullptr;
-    png_info_def* m_info = nullptr;
-    std::vector<const unsigned char*> m_rowPointers;
+    std::unique_ptr<z_stream_s> m_zlib;
+    bool m_zlibReady = false;
+    quint32 m_adler = 1;
+    std::vector<unsigned char> m_rows;   // filtered rows waiting for zlib
+    std::vector<unsigned char> m_stream; // the zlib stream's next IDAT chunk
+    size_t m_streamUsed = 0;
+    QByteArray m_out; // whole chunks waiting for the device
 };

@@ -158,10 +158,13 @@ QByteArray ExportImportService::encodeMapFile(const ZarnMap& map) {
         const ZipMethod method = worthDeflating(bytes) ? ZipMethod::Deflate : ZipMethod::Store;
         entries.append({entryName, std::move(bytes), method});
     }
-    const QByteArray json =
-        map.copyWith({.referenceDocuments = documents}).toJsonBytes(/*pretty=*/true, /*includeData=*/false);
+    // The text is only needed until it is compressed: each thread keeps its memory for the next
+    // map of a backup.
+    thread_local QByteArray json;
+    map.copyWith({.referenceDocuments = documents}).toJsonBytes(json, /*pretty=*/true, /*includeData=*/false);
     // After the documents, as other readers of the format expect.
-    entries.append({QLatin1String(kMapEntryName), json, ZipMethod::DeflateText});
+    entries.append({QLatin1String(kMapEntryName), QByteArray::fromRawData(json.constData(), json.size()),
+                    ZipMethod::DeflateText});
     try {
         return ZipArchive::write(entries);
     } catch (const ZipError&) {
@@ -288,13 +291,17 @@ QByteArray ExportImportService::encodeMapsArchive(const QList<ZarnMap>& maps) {
     names.reserve(maps.size());
     for (const ZarnMap& map : maps)
         names.append(uniqueArchiveEntryName(map.title(), used));
-    // Each map file is encoded on its own, so the work spreads over the cores.
-    const QList<QByteArray> files = QtConcurrent::blockingMapped<QList<QByteArray>>(
-        maps, [](const ZarnMap& map) { return encodeMapFile(map); });
+    // Each map file is encoded and checksummed on its own, so the work spreads over the cores.
+    const QList<ZipWriteEntry> files =
+        QtConcurrent::blockingMapped<QList<ZipWriteEntry>>(maps, [](const ZarnMap& map) {
+            QByteArray bytes = encodeMapFile(map);
+            const quint32 crc = ZipArchive::crcOf(bytes);
+            return ZipWriteEntry{{}, std::move(bytes), ZipMethod::Store, crc}; // already compressed
+        });
     QList<ZipWriteEntry> entries;
     entries.reserve(maps.size());
     for (qsizetype i = 0; i < maps.size(); ++i)
-        entries.append({names.at(i), files.at(i), ZipMethod::Store}); // already compressed
+        entries.append({names.at(i), files.at(i).data, ZipMethod::Store, files.at(i).crc});
     try {
         return ZipArchive::write(entries);
     } catch (const ZipError&) {

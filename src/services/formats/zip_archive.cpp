@@ -1,6 +1,7 @@
 #include "services/formats/zip_archive.h"
 
 #include "l10n/app_localizations.h"
+#include "services/formats/zip_writer.h"
 
 #include <array>
 #include <cstring>
@@ -91,97 +92,6 @@ zip_int64_t precompressedSource(void* userdata, void* data, zip_uint64_t length,
         zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
-}
-
-// Raw deflate of `data` in which base64 runs of at least `kMinRun` characters become stored blocks
-// written here directly (zlib's own stored mode copies slowly). Each text segment is compressed from a
-// fresh state and ends byte-aligned, so no back-reference spans a stored run.
-std::optional<QByteArray> deflateText(const QByteArray& data) {
-    constexpr qsizetype kMinRun = 4096;
-    constexpr qsizetype kStoredBlock = 65535;
-    static const auto base64Table = [] {
-        std::array<bool, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '+' || c == '/' || c == '=';
-        return table;
-    }();
-
-    // Segments: [from, to), stored or deflated.
-    struct Segment {
-        qsizetype from;
-        qsizetype to;
-        bool stored;
-    };
-    QList<Segment> segments;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const qsizetype n = data.size();
-    qsizetype textStart = 0;
-    for (qsizetype i = 0; i < n;) {
-        if (!base64Table[bytes[i]]) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < n && base64Table[bytes[end]])
-            ++end;
-        if (end - i >= kMinRun) {
-            if (i > textStart)
-                segments.append({textStart, i, false});
-            segments.append({i, end, true});
-            textStart = end;
-        }
-        i = end;
-    }
-    if (textStart < n || segments.isEmpty())
-        segments.append({textStart, n, false});
-
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return std::nullopt;
-    QByteArray out;
-    out.reserve(n + n / 1000 * 6 + 65536);
-    bool ok = true;
-    for (qsizetype k = 0; ok && k < segments.size(); ++k) {
-        const Segment& segment = segments.at(k);
-        const bool last = k == segments.size() - 1;
-        if (segment.stored) {
-            for (qsizetype at = segment.from; at < segment.to; at += kStoredBlock) {
-                const auto length = quint16(qMin(kStoredBlock, segment.to - at));
-                const bool final = last && at + length == segment.to;
-                const char header[5] = {char(final ? 1 : 0), char(length & 0xff), char(length >> 8),
-                                        char(~length & 0xff), char((~length >> 8) & 0xff)};
-                out.append(header, 5);
-                out.append(data.constData() + at, length);
-            }
-            continue;
-        }
-        deflateReset(&stream);
-        stream.next_in = const_cast<Bytef*>(bytes + segment.from);
-        stream.avail_in = uInt(segment.to - segment.from);
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        for (;;) {
-            const qsizetype used = out.size();
-            const qsizetype room = qMax<qsizetype>(65536, qsizetype(stream.avail_in) / 2);
-            out.resize(used + room);
-            stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-            stream.avail_out = uInt(room);
-            const int rc = deflate(&stream, flush);
-            out.resize(used + room - qsizetype(stream.avail_out));
-            if (rc == Z_STREAM_END)
-                break;
-            if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                ok = false;
-                break;
-            }
-            if (flush == Z_SYNC_FLUSH && stream.avail_in == 0 && stream.avail_out > 0)
-                break;
-        }
-    }
-    deflateEnd(&stream);
-    if (!ok)
-        return std::nullopt;
-    return out;
 }
 
 // Where libzip writes a new archive: one growing byte array, reserved up front, so the archive is
@@ -281,11 +191,11 @@ zip_int64_t memoryTargetSource(void* userdata, void* data, zip_uint64_t length, 
 
 // Adds a DeflateText entry through a precompressed source; false when anything fails.
 bool addDeflatedText(zip_t* archive, const QByteArray& name, const QByteArray& data) {
-    std::optional<QByteArray> deflated = deflateText(data);
-    if (!deflated)
+    QByteArray deflated;
+    if (!zip_deflate::deflateText(data, deflated))
         return false;
     auto* state = new Precompressed;
-    state->deflated = std::move(*deflated);
+    state->deflated = std::move(deflated);
     state->size = zip_uint64_t(data.size());
     state->crc =
         zip_uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(data.constData()), z_size_t(data.size())));
@@ -438,6 +348,13 @@ QByteArray ZipArchive::write(const QList<ZipWriteEntry>& entries) {
     if (entries.isEmpty())
         return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
 
+    if (ZipWriter::fits(entries)) {
+        std::optional<QByteArray> bytes = ZipWriter::write(entries);
+        if (!bytes)
+            throwWriteFailed();
+        return std::move(*bytes);
+    }
+
     MemoryTarget memory;
     zip_error_init(&memory.error);
     memory.expectedSize = 22;
@@ -502,6 +419,10 @@ QByteArray ZipArchive::write(const QList<ZipWriteEntry>& entries) {
     if (memory.committed.isEmpty())
         throwWriteFailed();
     return std::move(memory.committed);
+}
+
+quint32 ZipArchive::crcOf(const QByteArray& data) {
+    return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(data.constData()), z_size_t(data.size())));
 }
 
 bool ZipArchive::looksLikeZip(const QByteArray& data) {

@@ -45,6 +45,8 @@ struct ZipWriteEntry {
     QString name;
     QByteArray data;
     ZipMethod method = ZipMethod::Deflate;
+    // The CRC-32 of `data` when the caller has it already (computed in parallel, say).
+    std::optional<quint32> crc = std::nullopt;
 };
 
 // An archive read from bytes in memory (stored and deflated entries, CRCs checked), or written to bytes.
@@ -67,6 +69,9 @@ public:
 
     // Writes the entries in order. Names must be distinct; throws ZipError when writing fails.
     static QByteArray write(const QList<ZipWriteEntry>& entries);
+
+    // The CRC-32 an entry of these bytes gets.
+    static quint32 crcOf(const QByteArray& data);
 
     // True when `data` starts like a ZIP archive (local header or empty-archive record).
     static bool looksLikeZip(const QByteArray& data);

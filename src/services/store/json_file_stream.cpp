@@ -5,7 +5,7 @@
 JsonFileStream::JsonFileStream(QFile& file, qsizetype bufferSize)
     : m_file(file), m_buffer(new char[size_t(bufferSize)]), m_size(bufferSize) {}
 
-void JsonFileStream::write(const char* data, qsizetype size) {
+void JsonFileStream::writeLong(const char* data, qsizetype size) {
     // Large blocks (pictures) go straight to the file rather than through the buffer.
     if (size >= m_size / 16) {
         drain();

@@ -31,8 +31,16 @@ public:
         std::memset(m_buffer.get() + m_used, c, count);
         m_used += qsizetype(count);
     }
-    // Bulk bytes, bypassing the writer (already-escaped JSON text).
-    void write(const char* data, qsizetype size);
+    // Bulk bytes, bypassing the writer (already-escaped JSON text). Short ones, most of a save's
+    // writes, are copied inline.
+    void write(const char* data, qsizetype size) {
+        if (size <= 64 && size <= m_size - m_used) {
+            std::memcpy(m_buffer.get() + m_used, data, size_t(size));
+            m_used += size;
+            return;
+        }
+        writeLong(data, size);
+    }
     void Flush() { drain(); }
 
     bool failed() const { return m_failed; }
@@ -46,6 +54,7 @@ public:
     size_t PutEnd(char*) { return 0; }
 
 private:
+    void writeLong(const char* data, qsizetype size);
     void makeRoom(size_t count);
     void drain();
     void writeThrough(const char* data, qsizetype size);
@@ -65,4 +74,8 @@ inline void PutReserve(JsonFileStream& stream, size_t count) {
 }
 inline void PutUnsafe(JsonFileStream& stream, char c) {
     stream.putUnsafe(c);
+}
+// Indentation in one go rather than a space at a time: most of an indented file's bytes.
+inline void PutN(JsonFileStream& stream, char c, size_t count) {
+    stream.fill(c, count);
 }

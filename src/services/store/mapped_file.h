@@ -5,12 +5,12 @@
 #include <memory>
 
 // A whole file as private memory, followed by at least one zero byte (so parsers that stop at a
-// terminator stop at its end). Writes stay in this process. Mapped where the system allows, which
-// spares copying the file into fresh memory (only pages written to get copied); read into memory
-// otherwise.
+// terminator stop at its end). Writes stay in this process.
 //
-// A mapped file that shrinks while it is read (another program truncating it) would normally kill
-// the process with SIGBUS; here the vanished pages read as zeros instead and wasTruncated() tells.
+// The file is read, not mapped: a parser that writes in place would copy every mapped page on its
+// first write, one fault per 4 KB page, which costs far more than reading the file in one call.
+// Where the system offers large pages the memory asks for them, so filling it faults a few times
+// rather than tens of thousands. What has been parsed is handed back as reading advances.
 class MappedFile {
 public:
     explicit MappedFile(const QString& path);
@@ -29,15 +29,16 @@ public:
     // Reading has got to `offset`: the memory of the bytes before it may go (they are not read
     // again).
     void advanceTo(qint64 offset);
-    bool wasTruncated() const;
+    // The file shrank while it was read; the missing bytes read as zeros.
+    bool wasTruncated() const { return m_truncated; }
 
 private:
-    struct Mapping;
+    struct Memory;
 
     QFile m_file;
     char* m_data = nullptr;
     qint64 m_size = 0;
     qint64 m_released = 0;
-    std::unique_ptr<char[]> m_copy; // when not mapped
-    std::unique_ptr<Mapping> m_mapping;
+    bool m_truncated = false;
+    std::unique_ptr<Memory> m_memory;
 };

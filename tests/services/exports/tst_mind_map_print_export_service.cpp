@@ -216,6 +216,38 @@ private Q_SLOTS:
         QCOMPARE(image.pixel(3, 4), qRgb(10, 20, 30));
     }
 
+    void bandWriterKeepsEveryPixel_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("level");
+        QTest::newRow("one column") << 1 << -1;
+        QTest::newRow("odd width") << 37 << 3;
+        QTest::newRow("wide, stored") << 1031 << 0;
+    }
+    void bandWriterKeepsEveryPixel() {
+        QFETCH(int, width);
+        QFETCH(int, level);
+        // Flat runs (which take a shortcut), noise, and alpha that must be dropped, over several bands.
+        QImage image(width, 90, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        quint32 seed = 7;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < width; ++x)
+                if ((x / 9 + y / 5) % 3 == 0) {
+                    seed = seed * 1664525u + 1013904223u;
+                    image.setPixel(x, y, seed);
+                }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        PngBandWriter writer(&buffer, width, image.height(), level);
+        for (int top = 0; top < image.height(); top += 40)
+            QVERIFY(writer.writeBand(image.copy(0, top, width, 40)));
+        QVERIFY(writer.finish());
+        const QImage decoded = QImage::fromData(bytes, "PNG");
+        QVERIFY(!decoded.isNull());
+        QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+    }
+
     void edgesFollowTheDisplayedNodesAndTheRightAngleSetting() {
         const ZarnMap map = MapBuilder()
                                 .root("r", "Root", 0, 0)

@@ -178,6 +178,16 @@ private Q_SLOTS:
         }
     }
 
+    void archivesBeyondTheClassicLimitsStillWrite() {
+        // More entries than the classic end record counts: written with ZIP64 records instead.
+        QList<ZipWriteEntry> entries;
+        for (int i = 0; i < 70000; ++i)
+            entries.append({QStringLiteral("e%1").arg(i), QByteArray::number(i), ZipMethod::Store});
+        const ZipArchive archive = ZipArchive::fromBytes(ZipArchive::write(entries));
+        QCOMPARE(archive.entries().size(), 70000);
+        QCOMPARE(archive.readFile(QStringLiteral("e69999")), std::optional(QByteArray("69999")));
+    }
+
     void tooManyEntriesAreRefused() {
         const QByteArray zip = ZipArchive::write(
             {{QStringLiteral("a"), "1", ZipMethod::Store}, {QStringLiteral("b"), "2", ZipMethod::Store}});
