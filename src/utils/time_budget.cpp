@@ -94,6 +94,14 @@ std::optional<qint64> talkBudget(const TalkRoute& route, const QList<std::option
     return total;
 }
 
+int budgetedBranch(const TalkRoute& route, const QList<std::optional<qint64>>& branch, int index) {
+    for (int i = index; i >= 0 && i < route.size() && i < branch.size(); i = route.at(i).parent) {
+        if (branch[i])
+            return i;
+    }
+    return -1;
+}
+
 QString formatDuration(qint64 seconds) {
     seconds = std::abs(seconds);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));

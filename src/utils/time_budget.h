@@ -29,6 +29,15 @@ std::optional<qint64> talkBudget(const TalkRoute& route, const QList<std::option
 // Own budgets of the route's nodes, read from the map.
 QList<std::optional<qint64>> ownBudgets(const TalkRoute& route, const ZarnMap& map);
 
+// The nearest entry at or above route index `index` whose branch has a budget, or -1.
+int budgetedBranch(const TalkRoute& route, const QList<std::optional<qint64>>& branch, int index);
+
+// Seconds left (negative when over) for the current budgeted branch and for the talk.
+struct Status {
+    std::optional<qint64> branchLeft;
+    std::optional<qint64> talkLeft;
+};
+
 // "+1:05" over, "-0:30" under (minutes may pass 59).
 QString formatSigned(qint64 seconds);
 QString formatDuration(qint64 seconds);

@@ -178,3 +178,24 @@ QByteArray RehearsalStore::serialise(const Runs& runs) {
     return QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("maps"), maps}})
         .toJson(QJsonDocument::Indented);
 }
+
+RehearsalLastBest rehearsalLastBest(const QList<RehearsalRun>& runs, const QString& nodeId,
+                                    std::optional<qint64> budget) {
+    RehearsalLastBest result;
+    const auto distance = [&budget](qint64 seconds) {
+        return budget ? std::abs(seconds - *budget) : seconds;
+    };
+    for (const RehearsalRun& run : runs) {
+        const std::optional<qint64> seconds =
+            nodeId.isEmpty()
+                ? std::optional<qint64>(run.totalSeconds)
+                : (run.branchSeconds.contains(nodeId) ? std::optional<qint64>(run.branchSeconds.value(nodeId))
+                                                      : std::nullopt);
+        if (!seconds)
+            continue;
+        result.last = seconds;
+        if (!result.best || distance(*seconds) < distance(*result.best))
+            result.best = seconds;
+    }
+    return result;
+}

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class SerialWorker;
 
@@ -19,6 +20,15 @@ struct RehearsalRun {
 
     bool operator==(const RehearsalRun&) const = default;
 };
+
+// The last run's time and the best one's for a branch (`nodeId`) or, with an empty id, the whole
+// talk. Best is the run closest to the budget when there is one, else the shortest.
+struct RehearsalLastBest {
+    std::optional<qint64> last;
+    std::optional<qint64> best;
+};
+RehearsalLastBest rehearsalLastBest(const QList<RehearsalRun>& runs, const QString& nodeId,
+                                    std::optional<qint64> budget);
 
 // Rehearsal records of every map, in "zarn_rehearsals.json" beside the library, keyed by map and node
 // ids. Reading and writing run on a worker thread, in the order asked; every write goes through the
