@@ -13,7 +13,8 @@ enum class StageIcon {
     openInNew,
     close,
     error,
-    presenter
+    presenter,
+    preflight
 };
 
 // The stage's glyphs, drawn on a 24-unit grid in one colour.
