@@ -101,7 +101,16 @@ void StageScreen::glideToCurrent() {
     if (!item || QGuiApplication::mouseButtons() != Qt::NoButton || m_canvas->size().isEmpty())
         return;
     const QRectF node(item->targetPosition(), item->size());
-    m_glide->start(m_view, StageView::targetView(m_canvas->size(), node), m_canvas->size());
+    // Centred in the part of the stage the node panel leaves free.
+    QSizeF free = m_canvas->size();
+    if (m_panel->isVisible()) {
+        const QRect panel = m_panel->geometry();
+        if (panel.left() > free.width() / 3)
+            free.setWidth(panel.left());
+        else if (panel.top() > free.height() / 3)
+            free.setHeight(panel.top());
+    }
+    m_glide->start(m_view, StageView::targetView(free, node), m_canvas->size());
 }
 
 void StageScreen::toggleBlank() {

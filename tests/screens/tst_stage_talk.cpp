@@ -110,8 +110,11 @@ private Q_SLOTS:
         f.finishGlide();
         QVERIFY(!f.stage->glide()->isRunning());
         const QRectF rect = f.stage->canvas()->nodeRectInViewport("a");
-        const QPointF middle(f.stage->canvas()->width() / 2.0, f.stage->canvas()->height() / 2.0);
+        // Centred in the room the node panel (on the right of a wide stage) leaves.
+        QVERIFY(f.stage->nodePanel()->isVisible());
+        const QPointF middle(f.stage->nodePanel()->geometry().left() / 2.0, f.stage->canvas()->height() / 2.0);
         QVERIFY2((rect.center() - middle).manhattanLength() < 2, "centred");
+        QVERIFY(!rect.intersects(f.stage->nodePanel()->geometry()));
         QVERIFY(f.stage->viewTransform()->scale() >= 1.5);
         // A press on the canvas (a drag starting) stops a glide at once.
         f.key(Qt::Key_PageDown);

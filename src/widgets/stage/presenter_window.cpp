@@ -53,6 +53,10 @@ PresenterWindow::PresenterWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     m_rehearsals = textLabel(15, QFont::Normal, this);
     m_discard = new QPushButton(this);
     m_discard->setFocusPolicy(Qt::NoFocus);
+    m_discard->setMinimumHeight(36);
+    QFont discardFont = m_discard->font();
+    discardFont.setPixelSize(14);
+    m_discard->setFont(discardFont);
 
     auto* clock = new QHBoxLayout;
     clock->addWidget(m_elapsedCaption);

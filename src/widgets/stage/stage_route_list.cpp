@@ -22,7 +22,7 @@ void StageRouteList::setRows(const QList<Row>& rows) {
         QString text = QString(std::min(row.depth, kMaxIndentLevels) * kIndentPerLevel, QLatin1Char(' ')) +
                        row.number + QStringLiteral("  ") + row.text.simplified();
         if (!row.detail.isEmpty())
-            text += QStringLiteral("   (") + row.detail + QLatin1Char(')');
+            text += QStringLiteral("   ") + row.detail;
         auto* item = new QListWidgetItem(text, this);
         item->setToolTip(row.text);
     }
