@@ -61,8 +61,6 @@ PresenterWindow::PresenterWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     auto* clock = new QHBoxLayout;
     clock->addWidget(m_elapsedCaption);
     clock->addWidget(m_elapsed);
-    clock->addSpacing(16);
-    clock->addWidget(m_budget);
     clock->addStretch(1);
     clock->addWidget(m_blank);
 
@@ -89,6 +87,8 @@ PresenterWindow::PresenterWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     layout->setContentsMargins(28, 20, 28, 24);
     layout->setSpacing(14);
     layout->addLayout(clock);
+    // On a row of its own, so a long French label is never cut.
+    layout->addWidget(m_budget, 0, Qt::AlignLeft);
     layout->addLayout(columns, 1);
 
     connect(m_route, &StageRouteList::rowRequested, this, &PresenterWindow::rowRequested);
