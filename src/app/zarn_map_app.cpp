@@ -10,6 +10,7 @@
 #include "services/formats/docx_outline_import_service.h"
 #include "services/formats/export_import_service.h"
 #include "services/formats/opml_import_service.h"
+#include "services/store/rehearsal_store.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/message_bar.h"
@@ -30,6 +31,7 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
     const QPalette platformPalette = QGuiApplication::palette();
     m_window = std::make_unique<AppWindow>();
     m_storage = std::make_unique<StorageService>(m_options.documentsFolder);
+    m_rehearsals = std::make_unique<RehearsalStore>(m_storage->documentsFolder());
     FileDialogs* dialogs = m_options.fileDialogs;
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtFileDialogs>(m_window.get());
@@ -59,7 +61,8 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
     m_context = std::make_unique<UiContext>(UiContext::Parts{.controller = m_controller.get(),
                                                              .fileDialogs = dialogs,
                                                              .printExport = m_printExport.get(),
-                                                             .pages = m_window->pages()},
+                                                             .pages = m_window->pages(),
+                                                             .rehearsals = m_rehearsals.get()},
                                             l10n, ColorScheme::fromSeed(ColorScheme::appSeed(), m_dark));
     applyScheme(false);
 

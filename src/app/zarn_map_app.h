@@ -17,6 +17,7 @@ class MindMapPrintExportService;
 class OpenedFileService;
 class HomeScreen;
 class OpmlImportService;
+class RehearsalStore;
 class StorageService;
 class SystemAppearance;
 class ToolkitTranslations;
@@ -69,6 +70,7 @@ private:
     Options m_options;
     bool m_dark = false;
     std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<RehearsalStore> m_rehearsals;
     std::unique_ptr<FileDialogs> m_ownDialogs;
     std::unique_ptr<ExportImportService> m_exportImport;
     std::unique_ptr<OpmlImportService> m_opml;

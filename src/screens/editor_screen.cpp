@@ -14,6 +14,7 @@
 #include "widgets/documents/reference_documents_panel.h"
 #include "widgets/editor/editor_icons.h"
 #include "widgets/editor/editor_toolbar.h"
+#include "widgets/editor/preflight_dialog.h"
 #include "widgets/inline_editor/inline_node_editor.h"
 #include "widgets/inline_editor/node_text_field.h"
 #include "widgets/outline/outline_panel.h"
@@ -114,6 +115,8 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     connect(m_toolbar, &EditorToolbar::saveRequested, this, &EditorScreen::saveSelectedMap);
     connect(m_toolbar, &EditorToolbar::exportRequested, this, &EditorScreen::exportSelectedMap);
     connect(m_toolbar, &EditorToolbar::stageRequested, this, &EditorScreen::stageRequested);
+    connect(m_toolbar, &EditorToolbar::preflightRequested, this,
+            [this] { openPreflightDialog(m_context, m_canvas, this); });
     connect(m_toolbar, &EditorToolbar::toggleOutlineRequested, this,
             [this] { m_context.controller().toggleOutline(); });
     connect(m_toolbar, &EditorToolbar::toggleDocumentsRequested, this,

@@ -7,6 +7,8 @@
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/empty_state.h"
 #include "widgets/page_stack.h"
+#include "widgets/stage/presenter_window.h"
+#include "widgets/stage/stage_glide.h"
 #include "widgets/stage/stage_icons.h"
 #include "widgets/stage/stage_link.h"
 #include "widgets/stage/stage_node_panel.h"
@@ -14,9 +16,11 @@
 #include "widgets/stage/stage_toolbar.h"
 #include "widgets/ui_context.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -38,7 +42,18 @@ StageScreen::StageScreen(UiContext& context, QWidget* parent)
     m_toolbar = new StageToolbar(m_stage);
     m_panel = new StageNodePanel(m_stage);
     m_panel->hide();
+    m_glide = new StageGlide(this);
+    // Black over everything, toolbar included, until the presenter brings the talk back.
+    m_blank = new QWidget(m_stage);
+    m_blank->setAutoFillBackground(true);
+    QPalette black = m_blank->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_blank->setPalette(black);
+    m_blank->hide();
     m_stage->installEventFilter(this);
+    m_canvas->installEventFilter(this);
+    // Clicker keys reach the stage whichever of its controls (or the presenter window) has focus.
+    qApp->installEventFilter(this);
 
     m_notFound = new EmptyState;
     m_notFound->setAutoFillBackground(true);
@@ -60,11 +75,18 @@ StageScreen::StageScreen(UiContext& context, QWidget* parent)
 
     connect(m_toolbar, &StageToolbar::exitRequested, this, &StageScreen::exitStage);
     connect(m_toolbar, &StageToolbar::toggleTimerRequested, m_timer, &StageTimer::toggle);
-    connect(m_toolbar, &StageToolbar::resetTimerRequested, m_timer, &StageTimer::reset);
+    connect(m_toolbar, &StageToolbar::resetTimerRequested, this, [this] {
+        recordRehearsal();
+        m_timer->reset();
+    });
+    connect(m_toolbar, &StageToolbar::presenterViewRequested, this, &StageScreen::openPresenterView);
     connect(m_toolbar, &StageToolbar::fontScaleChanged, this, &StageScreen::setFontScale);
     connect(m_toolbar, &StageToolbar::resetViewRequested, this, &StageScreen::resetView);
-    connect(m_timer, &StageTimer::changed, this,
-            [this] { m_toolbar->setTimer(m_timer->text(), m_timer->isRunning()); });
+    connect(m_timer, &StageTimer::changed, this, [this] {
+        m_nav.setRunning(m_timer->isRunning());
+        m_toolbar->setTimer(m_timer->text(), m_timer->isRunning());
+        updateTalkViews();
+    });
     connect(m_panel, &StageNodePanel::closeRequested, this, &StageScreen::clearSelection);
     connect(m_panel, &StageNodePanel::openLinkRequested, this, &StageScreen::openNodeLink);
 
@@ -75,6 +97,7 @@ StageScreen::StageScreen(UiContext& context, QWidget* parent)
 }
 
 StageScreen::~StageScreen() {
+    delete m_presenter.data();
     // The canvas goes before the view it was handed.
     delete m_titled;
 }
@@ -114,7 +137,12 @@ void StageScreen::applyLook() {
     m_notFound->setContent(stageIcon(StageIcon::error, m_scheme.primary), l10n.editorMapNotFound(),
                            l10n.stageMapNotFoundHint());
     m_toolbar->setTimer(m_timer->text(), m_timer->isRunning());
+    if (m_presenter) {
+        m_presenter->setLook(l10n, m_scheme);
+        updatePresenterRoute();
+    }
     refresh();
+    updateTalkViews();
 }
 
 void StageScreen::refresh() {
@@ -133,18 +161,40 @@ void StageScreen::refresh() {
     }
     m_titled->setTitle(l10n.stageWindowTitle(map->title()));
     m_pages->setCurrentWidget(m_stage);
+    updateRoute(*map);
     updateCanvas();
     updatePanel();
 }
 
-void StageScreen::updateCanvas() {
+void StageScreen::updateCanvas(bool selectionOnly) {
     const ZarnMapController& controller = m_context.controller();
     const std::optional<ZarnMap> map = controller.selectedMap();
     if (!map)
         return;
+    // Collapsed branches open while the talk is inside them.
+    QSet<QString> opened;
+    for (const QString& id : m_nav.openedBranchIds()) {
+        const ZarnNode* node = map->findNode(id);
+        if (node && node->isCollapsed())
+            opened.insert(id);
+    }
+    const bool sameOpened = opened == m_openedCollapsed;
+    m_openedCollapsed = opened;
+    ZarnMap shown = *map;
+    if (!opened.isEmpty()) {
+        QList<ZarnNode> nodes = map->nodes();
+        for (ZarnNode& node : nodes) {
+            if (node.isCollapsed() && opened.contains(node.id())) {
+                ZarnNodeFields fields = node.fields();
+                fields.isCollapsed = false;
+                node = ZarnNode(fields);
+            }
+        }
+        shown = map->copyWith({.nodes = nodes});
+    }
     CanvasInputs inputs;
-    inputs.map = *map;
-    inputs.visibleNodes = ZarnMapController::visibleNodes(*map);
+    inputs.map = shown;
+    inputs.visibleNodes = ZarnMapController::visibleNodes(shown);
     inputs.visibleEdges = ZarnMapController::visibleEdges(*map);
     inputs.selectedNodeId = m_selectedNodeId;
     inputs.readOnly = true;
@@ -155,6 +205,17 @@ void StageScreen::updateCanvas() {
     inputs.useSystemThemeInStage = controller.useSystemThemeInStage();
     inputs.resetViewSignal = m_resetViewCount;
     inputs.transformationController = m_view;
+    // Walking the route changes only the selection while no collapsed branch opens or closes.
+    if (selectionOnly && sameOpened && m_canvas->inputs().map.id() == shown.id()) {
+        ControllerChange change;
+        change.everything = false;
+        change.selectionOnly = true;
+        change.mapId = shown.id();
+        change.previousSelectedNodeId = m_canvas->inputs().selectedNodeId;
+        change.selectedNodeId = m_selectedNodeId;
+        m_canvas->setInputs(inputs, &change);
+        return;
+    }
     m_canvas->setInputs(inputs);
 }
 
@@ -186,8 +247,10 @@ void StageScreen::handleNodeSelected(const QString& nodeId) {
         m_selectedNodeId.reset();
         return;
     }
-    updateCanvas();
+    m_nav.goToNode(nodeId);
+    updateCanvas(true);
     updatePanel();
+    updateTalkViews();
     const QString link = node->link().value_or(QString()).trimmed();
     if (m_context.controller().autoOpenNodeLinks() && !link.isEmpty())
         openNodeLink(link);
@@ -197,8 +260,10 @@ void StageScreen::clearSelection() {
     if (!m_selectedNodeId)
         return;
     m_selectedNodeId.reset();
-    updateCanvas();
+    m_nav.clear();
+    updateCanvas(true);
     updatePanel();
+    updateTalkViews();
 }
 
 void StageScreen::openNodeLink(const QString& text) {
@@ -249,7 +314,11 @@ void StageScreen::exitStage() {
     if (m_closed)
         return;
     m_closed = true;
+    recordRehearsal();
+    m_glide->stop();
     m_timer->reset();
+    if (m_presenter)
+        m_presenter->close();
     if (m_enteredFullScreen)
         setFullScreen(false);
     m_enteredFullScreen = false;
@@ -262,6 +331,15 @@ void StageScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_openedOnce) {
         m_openedOnce = true;
+        // With a second screen the audience gets the stage and the speaker the presenter window.
+        const bool twoScreens = m_fullScreenOnOpen && QGuiApplication::screens().size() > 1;
+        if (twoScreens)
+            placeOnAudienceScreen();
+        if (twoScreens)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_closed)
+                    openPresenterView();
+            });
         if (m_fullScreenOnOpen && !window()->isFullScreen()) {
             setFullScreen(true);
             m_enteredFullScreen = window()->isFullScreen();
@@ -275,20 +353,33 @@ void StageScreen::keyPressEvent(QKeyEvent* event) {
         toggleFullScreen();
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
-        // Full screen goes first; a second Escape leaves the stage.
-        if (window()->isFullScreen()) {
-            setFullScreen(false);
-            m_enteredFullScreen = false;
-        } else {
-            exitStage();
-        }
+    if (handleStageKey(event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 
+void StageScreen::leaveFullScreenOrStage() {
+    // Full screen goes first; a second Escape leaves the stage.
+    if (window()->isFullScreen()) {
+        setFullScreen(false);
+        m_enteredFullScreen = false;
+    } else {
+        exitStage();
+    }
+}
+
 bool StageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && !m_closed && isVisible()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool ours = widget && widget != this &&
+                          (isAncestorOf(widget) ||
+                           (m_presenter && (widget == m_presenter || m_presenter->isAncestorOf(widget))));
+        if (ours && handleStageKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    // A drag of the view takes over from a glide.
+    if (watched == m_canvas && event->type() == QEvent::MouseButtonPress)
+        m_glide->stop();
     if (watched == m_stage && event->type() == QEvent::Resize) {
         const QSize size = m_stage->size();
         m_canvas->setGeometry(m_stage->rect());
@@ -297,6 +388,7 @@ bool StageScreen::eventFilter(QObject* watched, QEvent* event) {
                                height);
         if (m_panel->isVisible())
             m_panel->placeIn(size);
+        m_blank->setGeometry(m_stage->rect());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "models/zarn_map.h"
+#include "utils/stage_navigator.h"
+#include "utils/time_budget.h"
+#include "widgets/stage/presenter_window.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -12,6 +17,8 @@ class AppWindowTitle;
 class CanvasViewTransform;
 class EmptyState;
 class MindMapCanvas;
+
+class StageGlide;
 class QStackedWidget;
 class StageNodePanel;
 class StageTimer;
@@ -33,6 +40,8 @@ public:
     ~StageScreen() override;
 
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // One monotonic clock (milliseconds) for the timer, the time per branch and the glide.
+    void setClock(std::function<qint64()> clock);
     // Whether showing the stage makes its window full screen (on by default).
     void setFullScreenOnOpen(bool on) { m_fullScreenOnOpen = on; }
 
@@ -48,6 +57,24 @@ public:
     bool isShowingMap() const;
     QString windowTitleText() const;
     const ColorScheme& colorScheme() const { return m_scheme; }
+    const StageNavigator& navigator() const { return m_nav; }
+    StageGlide* glide() const { return m_glide; }
+    QWidget* blankOverlay() const { return m_blank; }
+    PresenterWindow* presenterWindow() const { return m_presenter; }
+    // The current branch's and the talk's time left, as the timer shows them.
+    TimeBudget::Status budgetStatus() const;
+
+    // Walking the talk (the clicker keys call these).
+    void goNext();
+    void goPrevious();
+    void goHome();
+    void goToRouteIndex(int index);
+    void toggleBlank();
+    // The presenter window, on another screen when there is one; `true` shows it on this one too.
+    void openPresenterView();
+    // Ends the run-through: its branch times become a rehearsal record (when long enough).
+    void recordRehearsal();
+    void discardLastRehearsal();
 
     void handleNodeSelected(const QString& nodeId);
     void openNodeLink(const QString& text);
@@ -69,11 +96,20 @@ protected:
 private:
     void refresh();
     void applyLook();
-    void updateCanvas();
+    void updateCanvas(bool selectionOnly = false);
     void updatePanel();
     void clearSelection();
     void setFullScreen(bool on);
     std::optional<ZarnNode> selectedNode() const;
+    bool handleStageKey(QKeyEvent* event);
+    void leaveFullScreenOrStage();
+    void updateRoute(const ZarnMap& map);
+    void walked(bool glide);
+    void glideToCurrent();
+    void updateTalkViews();
+    void updatePresenter();
+    void updatePresenterRoute();
+    void placeOnAudienceScreen();
 
     UiContext& m_context;
     UrlOpener m_openUrl;
@@ -89,6 +125,15 @@ private:
     StageNodePanel* m_panel = nullptr;
     StageTimer* m_timer = nullptr;
     CanvasViewTransform* m_view = nullptr;
+    StageGlide* m_glide = nullptr;
+    QWidget* m_blank = nullptr;
+    QPointer<PresenterWindow> m_presenter;
+
+    StageNavigator m_nav;
+    std::optional<ZarnMap> m_routeMap;
+    QList<std::optional<qint64>> m_branchBudgets;
+    std::optional<qint64> m_talkBudget;
+    QSet<QString> m_openedCollapsed; // collapsed nodes the canvas shows open
 
     std::optional<QString> m_selectedNodeId;
     double m_fontScale = 1;

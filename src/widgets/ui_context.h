@@ -9,6 +9,7 @@ class AppLocalizations;
 class FileDialogs;
 class MindMapPrintExportService;
 class PageStack;
+class RehearsalStore;
 class ZarnMapController;
 
 // What every screen and panel is given: the one controller, the services the interface calls
@@ -24,6 +25,8 @@ public:
         // Print, PDF, PNG and SVG; may be absent in tests of screens that do not export.
         MindMapPrintExportService* printExport = nullptr;
         PageStack* pages = nullptr;
+        // Rehearsal records; without it the stage records none.
+        RehearsalStore* rehearsals = nullptr;
     };
 
     UiContext(Parts parts, const AppLocalizations& l10n, ColorScheme scheme, QObject* parent = nullptr);
@@ -32,6 +35,8 @@ public:
     FileDialogs& fileDialogs() const { return *m_parts.fileDialogs; }
     MindMapPrintExportService* printExport() const { return m_parts.printExport; }
     PageStack* pages() const { return m_parts.pages; }
+    RehearsalStore* rehearsals() const { return m_parts.rehearsals; }
+    void setRehearsals(RehearsalStore* store) { m_parts.rehearsals = store; }
     void setPages(PageStack* pages) { m_parts.pages = pages; }
 
     const AppLocalizations& l10n() const { return *m_l10n; }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "services/file_dialogs.h"
+#include "utils/time_budget.h"
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/canvas_menus/edge_label_handle.h"
 #include "widgets/canvas_menus/node_color_sheet.h"
@@ -137,6 +138,8 @@ NodeMenuContext CanvasMenuActions::nodeCommands(const QString& nodeId) {
         h.edit = whileShown(nodeId, [this, nodeId] { m_canvas->beginEditingNode(nodeId); });
     if (c.updateNodeNotes)
         h.notes = whileShown(nodeId, [this, nodeId] { editNodeNotes(nodeId); });
+    if (c.updateNodeNotes)
+        h.timeBudget = whileShown(nodeId, [this, nodeId] { editNodeTimeBudget(nodeId); });
     if (c.updateNodeLink)
         h.link = whileShown(nodeId, [this, nodeId] { editNodeLink(nodeId); });
     if (c.updateNodeImage)
@@ -236,6 +239,30 @@ void CanvasMenuActions::editNodeNotes(const QString& nodeId) {
     openTextEntryDialog(dialog, m_canvas.data(), [this, nodeId](const QString& text) {
         if (const auto update = m_canvas->callbacks().updateNodeNotes)
             update(nodeId, text);
+    });
+}
+
+void CanvasMenuActions::editNodeTimeBudget(const QString& nodeId) {
+    if (!isEditable() || !m_canvas->callbacks().updateNodeNotes)
+        return;
+    const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
+    if (!node)
+        return;
+    const std::optional<qint64> seconds = TimeBudget::parseSeconds(node->notes().value_or(QString()));
+    const QString current = seconds ? QString::number((*seconds + 59) / 60) : QString();
+    auto* dialog = new SingleLineTextDialog(l10n().stageTimeBudget(), l10n().stageBudgetMinutes(), current,
+                                            l10n(), m_canvas->colorScheme(), popupParent());
+    openTextEntryDialog(dialog, m_canvas.data(), [this, nodeId](const QString& text) {
+        bool ok = true;
+        const qint64 minutes = text.trimmed().isEmpty() ? 0 : text.trimmed().toLongLong(&ok);
+        const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
+        const auto update = m_canvas->callbacks().updateNodeNotes;
+        if (!ok || minutes < 0 || minutes > 9999 || !node || !update)
+            return;
+        const QString notes = node->notes().value_or(QString());
+        const QString updated = TimeBudget::notesWithBudget(notes, minutes);
+        if (updated != notes)
+            update(nodeId, updated);
     });
 }
 

@@ -44,6 +44,7 @@ public:
 
     void editNodeNotes(const QString& nodeId);
     void editNodeLink(const QString& nodeId);
+    void editNodeTimeBudget(const QString& nodeId);
     void beginEditingEdge(const QString& edgeId);
     void pickNodeImage(const QString& nodeId);
     void addStandaloneImageNodeAt(QPointF scenePoint);

@@ -25,6 +25,8 @@ struct NodeMenuFacts {
 struct NodeCommandHandlers {
     std::function<void()> edit;
     std::function<void()> notes;
+    // A time budget for the branch, kept in the notes; no entry at all without it.
+    std::function<void()> timeBudget;
     std::function<void()> link;
     std::function<void()> image;
     std::function<void()> removeImage;

@@ -1,6 +1,7 @@
 #include "widgets/editor/editor_toolbar.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/stage/stage_icons.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -66,6 +67,7 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
     m_stage->setMinimumHeight(40);
     m_stageIcon = iconButton();
     m_overflow = iconButton();
+    m_preflight = iconButton();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -79,6 +81,7 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
                                                       m_save, m_export, m_print})
         layout->addWidget(w);
     layout->addSpacing(6);
+    layout->addWidget(m_preflight);
     layout->addWidget(m_stage);
     layout->addWidget(m_stageIcon);
     layout->addWidget(m_overflow);
@@ -94,6 +97,7 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
     connect(m_export, &QToolButton::clicked, this, &EditorToolbar::exportRequested);
     connect(m_stage, &QPushButton::clicked, this, &EditorToolbar::stageRequested);
     connect(m_stageIcon, &QToolButton::clicked, this, &EditorToolbar::stageRequested);
+    connect(m_preflight, &QToolButton::clicked, this, &EditorToolbar::preflightRequested);
     connect(m_overflow, &QToolButton::clicked, this, [this] {
         QMenu* menu = buildOverflowMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -122,6 +126,7 @@ void EditorToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sch
     m_export->setIcon(editorIcon(EditorIcon::share, ink));
     m_print->setIcon(editorIcon(EditorIcon::printer, ink));
     m_overflow->setIcon(editorIcon(EditorIcon::moreVertical, ink));
+    m_preflight->setIcon(stageIcon(StageIcon::preflight, ink));
     m_stage->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
     m_stageIcon->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
     const QString filled =
@@ -175,6 +180,7 @@ void EditorToolbar::refreshTips() {
     tip(m_print, t.editorPrintMenu());
     tip(m_stageIcon, t.editorStage());
     tip(m_overflow, t.editorMoreActions());
+    tip(m_preflight, t.editorPreflightCheck());
     m_stage->setText(t.editorStage());
     m_stage->setAccessibleName(t.editorStage());
     m_busy->setAccessibleName(t.editorExportRunning());

@@ -65,6 +65,7 @@ public:
     QPushButton* stageButton() const { return m_stage; }
     QToolButton* stageIconButton() const { return m_stageIcon; }
     QToolButton* overflowButton() const { return m_overflow; }
+    QToolButton* preflightButton() const { return m_preflight; }
     QProgressBar* busyIndicator() const { return m_busy; }
     // The overflow menu as it would open now (built fresh each time).
     QMenu* buildOverflowMenu(QWidget* parent);
@@ -77,6 +78,7 @@ Q_SIGNALS:
     void saveRequested();
     void exportRequested();
     void stageRequested();
+    void preflightRequested();
     void toggleOutlineRequested();
     void toggleDocumentsRequested();
     void addDocumentRequested();
@@ -112,4 +114,5 @@ private:
     QPushButton* m_stage = nullptr;
     QToolButton* m_stageIcon = nullptr;
     QToolButton* m_overflow = nullptr;
+    QToolButton* m_preflight = nullptr;
 };

@@ -52,6 +52,20 @@ void drawIcon(QPainter& p, StageIcon kind, const QColor& color) {
         p.drawPolyline(QPolygonF({{15, 20}, {20, 20}, {20, 15}}));
         p.drawEllipse(QPointF(12, 12), 3, 3);
         break;
+    case StageIcon::presenter:
+        // A screen with a smaller one before it.
+        p.drawRoundedRect(QRectF(7, 4, 14, 10), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(3, 10, 10, 8), 1.5, 1.5);
+        p.drawLine(QPointF(8, 18), QPointF(8, 21));
+        p.drawLine(QPointF(5, 21), QPointF(11, 21));
+        break;
+    case StageIcon::preflight:
+        // A checklist.
+        p.drawPolyline(QPolygonF({{4, 7}, {6, 9}, {9, 5}}));
+        p.drawLine(QPointF(12, 7), QPointF(20, 7));
+        p.drawPolyline(QPolygonF({{4, 16}, {6, 18}, {9, 14}}));
+        p.drawLine(QPointF(12, 16), QPointF(20, 16));
+        break;
     case StageIcon::openInNew:
         p.drawPolyline(QPolygonF({{11, 5}, {5, 5}, {5, 19}, {19, 19}, {19, 13}}));
         p.drawLine(QPointF(11, 13), QPointF(19, 5));

@@ -1,6 +1,7 @@
 #include "widgets/stage/stage_toolbar.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/stage/stage_budget_display.h"
 #include "widgets/stage/stage_icons.h"
 #include "widgets/theme/color_scheme.h"
 
@@ -84,12 +85,16 @@ StageToolbar::StageToolbar(QWidget* parent) : QWidget(parent) {
     capsuleLayout->addSpacing(6);
     capsuleLayout->addWidget(m_play);
     capsuleLayout->addWidget(m_resetTimer);
+    m_budget = new StageBudgetDisplay(capsule);
+    capsuleLayout->addWidget(m_budget);
 
     m_textSize = iconButton(this);
     m_textSize->setPopupMode(QToolButton::InstantPopup);
     m_textSize->setObjectName(QStringLiteral("tonal"));
     m_resetView = iconButton(this);
     m_resetView->setObjectName(QStringLiteral("tonal"));
+    m_presenter = iconButton(this);
+    m_presenter->setObjectName(QStringLiteral("tonal"));
 
     // The text-size menu: one row, a small "A", the slider, a large "A".
     m_menu = new QMenu(m_textSize);
@@ -128,11 +133,14 @@ StageToolbar::StageToolbar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_textSize);
     layout->addSpacing(10);
     layout->addWidget(m_resetView);
+    layout->addSpacing(10);
+    layout->addWidget(m_presenter);
 
     connect(m_exit, &QToolButton::clicked, this, &StageToolbar::exitRequested);
     connect(m_play, &QToolButton::clicked, this, &StageToolbar::toggleTimerRequested);
     connect(m_resetTimer, &QToolButton::clicked, this, &StageToolbar::resetTimerRequested);
     connect(m_resetView, &QToolButton::clicked, this, &StageToolbar::resetViewRequested);
+    connect(m_presenter, &QToolButton::clicked, this, &StageToolbar::presenterViewRequested);
     connect(m_slider, &QSlider::valueChanged, this, [this](int step) {
         if (m_slider->isSliderDown())
             showScaleLabel();
@@ -228,6 +236,9 @@ void StageToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sche
     m_resetView->setIcon(stageIcon(StageIcon::centerFocus, scheme.onSecondaryContainer));
     m_resetView->setToolTip(l10n.stageResetView());
     m_resetView->setAccessibleName(l10n.stageResetView());
+    m_presenter->setIcon(stageIcon(StageIcon::presenter, scheme.onSecondaryContainer));
+    m_presenter->setToolTip(l10n.stagePresenterView());
+    m_presenter->setAccessibleName(l10n.stagePresenterView());
     updateTimerButton();
     capsule->update();
 }

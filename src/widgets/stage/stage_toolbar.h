@@ -7,6 +7,7 @@ class QLabel;
 class QMenu;
 class QSlider;
 class QToolButton;
+class StageBudgetDisplay;
 struct ColorScheme;
 
 // The row over the top of the stage: Exit, the timer capsule, the text-size menu and reset view.
@@ -36,6 +37,8 @@ public:
     QToolButton* resetTimerButton() const { return m_resetTimer; }
     QToolButton* textSizeButton() const { return m_textSize; }
     QToolButton* resetViewButton() const { return m_resetView; }
+    QToolButton* presenterButton() const { return m_presenter; }
+    StageBudgetDisplay* budgetDisplay() const { return m_budget; }
     QMenu* textSizeMenu() const { return m_menu; }
     QSlider* scaleSlider() const { return m_slider; }
 
@@ -45,6 +48,7 @@ Q_SIGNALS:
     void resetTimerRequested();
     void fontScaleChanged(double scale);
     void resetViewRequested();
+    void presenterViewRequested();
 
 private:
     void updateTimerButton();
@@ -58,6 +62,8 @@ private:
     QToolButton* m_resetTimer;
     QToolButton* m_textSize;
     QToolButton* m_resetView;
+    QToolButton* m_presenter;
+    StageBudgetDisplay* m_budget;
     QMenu* m_menu;
     QSlider* m_slider;
     QLabel* m_smallA;

@@ -200,6 +200,27 @@ private Q_SLOTS:
         QCOMPARE(f.map().nodes().size(), before + 1);
     }
 
+    void timeBudgetIsWrittenIntoTheNotesAsOneUndoStep() {
+        Fixture f;
+        f.controller().updateNodeNotes("a", "Show the demo (2 mn)");
+        const qsizetype steps = f.controller().undoHistoryOf("m").size();
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Time budget");
+        auto* dialog = f.popup<SingleLineTextDialog>();
+        QCOMPARE(dialog->field()->text(), QStringLiteral("2")); // the budget already there
+        dialog->field()->setText(QStringLiteral("5"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Show the demo (5 mn)"));
+        QCOMPARE(f.controller().undoHistoryOf("m").size(), steps + 1);
+        // Not a number: nothing changes.
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), "Time budget");
+        dialog = f.popup<SingleLineTextDialog>();
+        dialog->field()->setText(QStringLiteral("five"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Show the demo (5 mn)"));
+    }
+
     void notesLinkAndColourDialogsReachTheController() {
         Fixture f;
         f.rightClick(f.centreOf("a"));
