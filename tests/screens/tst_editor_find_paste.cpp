@@ -146,6 +146,9 @@ private Q_SLOTS:
         e.press(Qt::Key_F3);
         QCOMPARE(e.selected(), QStringLiteral("hidden"));
         QCOMPARE(e.count(), QStringLiteral("3 of 4"));
+        // Going to a match inside a folded branch opens the fold, as one undo step.
+        QVERIFY(!e.controller().selectedMap()->findNode(QStringLiteral("b"))->isCollapsed());
+        QCOMPARE(e.fixture.undoSteps(), 1);
         e.press(Qt::Key_Enter);
         e.press(Qt::Key_Return);
         QCOMPARE(e.selected(), QStringLiteral("a"));
@@ -154,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(e.selected(), QStringLiteral("left"));
         e.press(Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(e.selected(), QStringLiteral("hidden"));
-        QCOMPARE(e.fixture.undoSteps(), 0);
+        QCOMPARE(e.fixture.undoSteps(), 1);
 
         QTest::keyClicks(e.bar().field(), QStringLiteral("zzz"));
         QCOMPARE(e.count(), QStringLiteral("No match"));
