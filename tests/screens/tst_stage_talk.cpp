@@ -112,7 +112,8 @@ private Q_SLOTS:
         const QRectF rect = f.stage->canvas()->nodeRectInViewport("a");
         // Centred in the room the node panel (on the right of a wide stage) leaves.
         QVERIFY(f.stage->nodePanel()->isVisible());
-        const QPointF middle(f.stage->nodePanel()->geometry().left() / 2.0, f.stage->canvas()->height() / 2.0);
+        const QPointF middle(f.stage->nodePanel()->geometry().left() / 2.0,
+                             f.stage->canvas()->height() / 2.0);
         QVERIFY2((rect.center() - middle).manhattanLength() < 2, "centred");
         QVERIFY(!rect.intersects(f.stage->nodePanel()->geometry()));
         QVERIFY(f.stage->viewTransform()->scale() >= 1.5);
