@@ -1,6 +1,7 @@
 // Canvas drawing and interaction cost, offscreen with software rendering. Every figure is a ratio or
 // a frame budget measured in this one run; exits non-zero when one is exceeded.
 #include "common/canvas_bench_maps.h"
+#include "common/limit_checks.h"
 #include "painting/edge_painter.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
@@ -89,11 +90,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bool ok = true;
-    const auto check = [&ok](const char* what, double value, double limit) {
-        std::printf("%-64s %8.2f (limit %g)\n", what, value, limit);
-        ok = ok && value <= limit;
-    };
+    LimitChecks check;
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
 
     if (!qEnvironmentVariableIsSet("ZARNMAP_BENCH_OPEN_ONLY")) {
@@ -176,7 +173,7 @@ int main(int argc, char** argv) {
                 headless);
     check("first frame of a 2,000-node map / headless size+arrange+route", firstFrame / headless, 2);
     if (qEnvironmentVariableIsSet("ZARNMAP_BENCH_OPEN_ONLY"))
-        return ok ? 0 : 1;
+        return check.exitCode();
 
     // Dragging a node of a 2,000-node map with automatic arrangement through a real controller.
     QTemporaryDir dir;
@@ -215,6 +212,6 @@ int main(int argc, char** argv) {
                 moves[moves.size() / 2], moves[moves.size() * 9 / 10]);
     check("drag move handled and drawn, 2,000 nodes, median (ms)", moves[moves.size() / 2], 16);
 
-    std::printf("%s\n", ok ? "OK" : "LIMIT EXCEEDED");
-    return ok ? 0 : 1;
+    std::printf("%s\n", check.ok() ? "OK" : "LIMIT EXCEEDED");
+    return check.exitCode();
 }

@@ -1,6 +1,7 @@
 // Folding and unfolding a 2,000-node branch of a 5,000-node map through a real controller and canvas,
 // against a plain re-arrangement of the same map (a text edit): each figure is a ratio measured in this
 // one run, plus the frames of the placement animation that follows. Exits non-zero past a limit.
+#include "common/limit_checks.h"
 #include "services/store/storage_service.h"
 #include "state/map_tree.h"
 #include "state/zarn_map_controller.h"
@@ -67,11 +68,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bool ok = true;
-    const auto check = [&ok](const char* what, double value, double limit) {
-        std::printf("%-64s %8.2f (limit %g)\n", what, value, limit);
-        ok = ok && value <= limit;
-    };
+    LimitChecks check;
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
 
     QTemporaryDir dir;
@@ -134,6 +131,6 @@ int main(int argc, char** argv) {
     check("unfold of a 2,000-node branch / plain re-arrange (handled + drawn)", unfoldMs / plainMs, 3);
     check("placement animation frame after a fold / plain re-arrange", median(animation) / plainMs, 1);
 
-    std::printf("%s\n", ok ? "OK" : "LIMIT EXCEEDED");
-    return ok ? 0 : 1;
+    std::printf("%s\n", check.ok() ? "OK" : "LIMIT EXCEEDED");
+    return check.exitCode();
 }

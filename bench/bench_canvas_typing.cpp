@@ -2,6 +2,7 @@
 // the 16 ms frame budget and against drawing the whole window once, measured in this one run.
 // Offscreen, software rendering, real key events; exits non-zero when a limit is exceeded.
 #include "common/canvas_bench_maps.h"
+#include "common/limit_checks.h"
 #include "state/zarn_map_controller.h"
 #include "utils/node_layout.h"
 #include "widgets/canvas/canvas_view_transform.h"
@@ -38,11 +39,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bool ok = true;
-    const auto check = [&ok](const char* what, double value, double limit) {
-        std::printf("%-64s %8.2f (limit %g)\n", what, value, limit);
-        ok = ok && value <= limit;
-    };
+    LimitChecks check;
 
     const ZarnMap map = canvas_bench::gridMap(2000, 50, 80, 5);
     MindMapCanvas canvas;
@@ -120,6 +117,6 @@ int main(int argc, char** argv) {
     check("key handled and drawn, median / 16 ms frame", median / 16, 1);
     std::printf("%-64s %8.2f\n", "key handled and drawn, median / full window frame", median / fullFrame);
     check("node items painted per key / nodes in the window", paintsPerKey / std::max(visible, 1), 0.25);
-    std::printf("%s\n", ok ? "OK" : "LIMIT EXCEEDED");
-    return ok ? 0 : 1;
+    std::printf("%s\n", check.ok() ? "OK" : "LIMIT EXCEEDED");
+    return check.exitCode();
 }

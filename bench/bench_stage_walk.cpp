@@ -1,6 +1,7 @@
 // Walking a 5,000-node talk on stage: from the clicker key to the first frame of the glide, and the
 // cost of one glide frame, each against a 16 ms display frame, measured in this run. Offscreen,
 // software rendering; exits non-zero when a figure exceeds its limit.
+#include "common/limit_checks.h"
 #include "l10n/app_localizations.h"
 #include "screens/stage_screen.h"
 #include "services/store/storage_service.h"
@@ -61,11 +62,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bool ok = true;
-    const auto check = [&ok](const char* what, double value, double limit) {
-        std::printf("%-64s %8.3f (limit %g)\n", what, value, limit);
-        ok = ok && value <= limit;
-    };
+    LimitChecks check(3);
 
     QTemporaryDir dir;
     StorageService storage(dir.path());
@@ -132,5 +129,5 @@ int main(int argc, char** argv) {
     std::printf("glide frame, drawn / 16 ms frame: %.3f\n", perFrame / kFrameMs);
     check("key press to first glide frame / 16 ms frame", toFirst / kFrameMs, 1);
     check("glide frame / pan frame of the same view", perFrame / pan, 1.25);
-    return ok ? 0 : 1;
+    return check.exitCode();
 }

@@ -1,5 +1,7 @@
 #include "utils/map_search.h"
 
+#include "utils/tree_walk.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -88,22 +90,7 @@ QList<qsizetype> readingOrder(const ZarnMap& map) {
     QList<qsizetype> order;
     order.reserve(count);
     std::vector<bool> visited(size_t(count), false);
-    std::vector<qsizetype> stack;
-    // Depth first without recursion, so a deep damaged tree cannot exhaust the stack.
-    const auto walk = [&](qsizetype start) {
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const qsizetype i = stack.back();
-            stack.pop_back();
-            if (visited[size_t(i)])
-                continue;
-            visited[size_t(i)] = true;
-            order.append(i);
-            const std::vector<qsizetype>& below = children[size_t(i)];
-            for (auto it = below.rbegin(); it != below.rend(); ++it)
-                stack.push_back(*it);
-        }
-    };
+    const auto walk = [&](qsizetype start) { tree_walk::preorder(start, children, visited, order); };
 
     const qsizetype root = indexById.value(map.rootNodeId(), -1);
     if (root >= 0) {

@@ -4,6 +4,7 @@
 #include "models/exact_json.h"
 #include "services/formats/opml_import_service.h"
 #include "services/formats/outline_format_error.h"
+#include "utils/tree_walk.h"
 
 #include <QHash>
 #include <QSet>
@@ -25,7 +26,7 @@ namespace map_fragment {
 
 namespace {
 
-using Children = std::vector<std::vector<qsizetype>>;
+using tree_walk::Children;
 
 // Children of each node by list index; a parent id must name an earlier-or-later node of the list.
 Children childrenByIndex(const QList<ZarnNode>& nodes, const QHash<QString, qsizetype>& indexById) {
@@ -38,23 +39,6 @@ Children childrenByIndex(const QList<ZarnNode>& nodes, const QHash<QString, qsiz
         }
     }
     return children;
-}
-
-// Pre-order from `start` without recursion; appends to `order` and marks `visited`.
-void walkFrom(qsizetype start, const Children& children, std::vector<bool>& visited,
-              QList<qsizetype>& order) {
-    std::vector<qsizetype> stack{start};
-    while (!stack.empty()) {
-        const qsizetype i = stack.back();
-        stack.pop_back();
-        if (visited[size_t(i)])
-            continue;
-        visited[size_t(i)] = true;
-        order.append(i);
-        const std::vector<qsizetype>& below = children[size_t(i)];
-        for (auto it = below.rbegin(); it != below.rend(); ++it)
-            stack.push_back(*it);
-    }
 }
 
 double finiteOrZero(double value) {
@@ -95,14 +79,14 @@ MapFragment repaired(const QList<ZarnNode>& input, const QList<ZarnEdge>& edges)
         const qsizetype p = parent ? indexById.value(*parent, -1) : -1;
         if (p < 0 || p == i) {
             tops.insert(i);
-            walkFrom(i, children, visited, order);
+            tree_walk::preorder(i, children, visited, order);
         }
     }
     // What is left hangs in parent cycles: the first such node starts a branch.
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         if (!visited[size_t(i)]) {
             tops.insert(i);
-            walkFrom(i, children, visited, order);
+            tree_walk::preorder(i, children, visited, order);
         }
     }
 
@@ -207,7 +191,7 @@ MapFragment branchOf(const ZarnMap& map, const QString& nodeId) {
     const Children children = childrenByIndex(nodes, indexById);
     std::vector<bool> visited(size_t(nodes.size()), false);
     QList<qsizetype> order;
-    walkFrom(start, children, visited, order);
+    tree_walk::preorder(start, children, visited, order);
 
     MapFragment fragment;
     QSet<QString> ids;
