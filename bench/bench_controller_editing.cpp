@@ -3,6 +3,7 @@
 //    frames-a-second budget, with its ratio to one arrangeHierarchically of the same map;
 //  - the memory 100 undo steps of single-node edits hold beyond the map itself.
 // Prints the ratios it checks; exits non-zero when one is exceeded.
+#include "common/bench_timing.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "utils/layout_utils.h"
@@ -44,23 +45,6 @@ ZarnMap randomTree(int count, unsigned seed) {
         nodes << ZarnNode(std::move(fields));
     }
     return ZarnMap({.id = "bench", .title = "Bench", .nodes = nodes, .edges = edges, .rootNodeId = "n0"});
-}
-
-template <typename F> double medianMs(int reps, F&& run) {
-    std::vector<double> times;
-    for (int r = 0; r < reps; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        run(r);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-template <typename T> void waitFor(const QFuture<T>& future) {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 size_t heapInUse() {

@@ -6,6 +6,7 @@
 //    as ratios to the 200 ms a paste may take and to one tree arrangement of the resulting map.
 // The keystroke is checked without painting for the same reason. Prints the ratios; exits non-zero
 // when a checked one is exceeded.
+#include "common/bench_timing.h"
 #include "l10n/app_localizations.h"
 #include "screens/editor_find.h"
 #include "screens/editor_screen.h"
@@ -61,23 +62,6 @@ ZarnMap randomTree(int count, unsigned seed) {
         nodes << ZarnNode(std::move(fields));
     }
     return ZarnMap({.id = "bench", .title = "Bench", .nodes = nodes, .edges = edges, .rootNodeId = "n0"});
-}
-
-template <typename F> double medianMs(int reps, F&& run) {
-    std::vector<double> times;
-    for (int r = 0; r < reps; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        run(r);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-template <typename T> void waitFor(const QFuture<T>& future) {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace
