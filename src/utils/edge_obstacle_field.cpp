@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -168,34 +167,6 @@ private:
     std::vector<int> m_cellPoints;
 };
 
-// The square centres of each route, computed the first time a sample comes near the route.
-class SquareCentres {
-public:
-    explicit SquareCentres(const QList<EdgeConnection>& routes)
-        : m_routes(routes),
-          m_points(std::make_unique_for_overwrite<double[]>(size_t(routes.size()) * squaresPerRoute * 2)),
-          m_ready(routes.size(), 0) {}
-
-    // x and y of the route's squares in turn.
-    const double* of(int route) {
-        double* centres = m_points.get() + size_t(route) * squaresPerRoute * 2;
-        if (!m_ready[route]) {
-            for (int k = 0; k < squaresPerRoute; ++k) {
-                const QPointF centre = hierarchySample(m_routes[route], firstHierarchySample + k);
-                centres[2 * k] = centre.x();
-                centres[2 * k + 1] = centre.y();
-            }
-            m_ready[route] = 1;
-        }
-        return centres;
-    }
-
-private:
-    const QList<EdgeConnection>& m_routes;
-    std::unique_ptr<double[]> m_points; // left uninitialised: most routes are never sampled
-    std::vector<char> m_ready;
-};
-
 } // namespace
 
 EdgeObstacleField::EdgeObstacleField(const QList<NodeBox>& nodeBoxes,
@@ -249,7 +220,6 @@ QList<qint64> EdgeObstacleField::scores(const QList<KeyedCandidate>& candidates)
     if (samples.empty())
         return totals;
     const SampleGrid grid(samples);
-    SquareCentres centres(m_routes);
 
     // Obstacles that are not finite (damaged boxes) are looked at for every sample, the way a full
     // scan would; finite ones only for the samples near them, since farther ones cost nothing.
@@ -283,16 +253,21 @@ QList<qint64> EdgeObstacleField::scores(const QList<KeyedCandidate>& candidates)
         const double limit = reach ? EdgeLayout::hierarchySampleSize / 2 + growth + EdgeLayout::nearDistance +
                                          1 + magnitude * 1e-9
                                    : std::numeric_limits<double>::infinity();
+        // The route's square centres, worked out when the first sample comes near: most routes have none.
+        std::array<QPointF, squaresPerRoute> squares;
+        bool squaresReady = false;
         forEachSample(reach, [&](int s) {
             const QPointF sample = samples[s];
-            const double* squares = centres.of(r);
+            if (!squaresReady) {
+                for (int k = 0; k < squaresPerRoute; ++k)
+                    squares[k] = hierarchySample(m_routes[r], firstHierarchySample + k);
+                squaresReady = true;
+            }
             qint64 cost = 0;
-            for (int k = 0; k < squaresPerRoute; ++k) {
-                const double x = squares[2 * k];
-                const double y = squares[2 * k + 1];
-                if (std::abs(sample.x() - x) > limit || std::abs(sample.y() - y) > limit)
+            for (const QPointF& square : squares) {
+                if (std::abs(sample.x() - square.x()) > limit || std::abs(sample.y() - square.y()) > limit)
                     continue;
-                cost += EdgeLayout::sampleCost(sample, grown(hierarchySquare({x, y})));
+                cost += EdgeLayout::sampleCost(sample, grown(hierarchySquare(square)));
             }
             totals[s / samplesPerCandidate] += cost;
         });
