@@ -73,10 +73,26 @@ bool reaches(const QRectF& reach, QPointF p) {
     return p.x() >= reach.left() && p.x() <= reach.right() && p.y() >= reach.top() && p.y() <= reach.bottom();
 }
 
+// Working memory kept from one scoring to the next on the same thread: arrows are routed on every
+// change, and memory handed back to the system costs a page fault per page when taken again.
+struct ScoringBuffers {
+    std::vector<QPointF> samples;
+    std::vector<int> cells;
+    std::vector<int> cellStart;
+    std::vector<int> cellPoints;
+    std::vector<int> fill;
+};
+
+ScoringBuffers& scoringBuffers() {
+    thread_local ScoringBuffers buffers;
+    return buffers;
+}
+
 // Uniform grid over the finite sample points, each point in exactly one cell.
 class SampleGrid {
 public:
-    explicit SampleGrid(const std::vector<QPointF>& points) {
+    SampleGrid(const std::vector<QPointF>& points, ScoringBuffers& buffers)
+        : m_cellStart(buffers.cellStart), m_cellPoints(buffers.cellPoints) {
         // Kept as four numbers: a QRectF would recompute its right edge from a rounded width.
         qsizetype count = 0;
         for (const QPointF& p : points) {
@@ -106,7 +122,8 @@ public:
         }
         // Counting sort of the points by cell.
         m_cellStart.assign(size_t(m_columns) * m_rows + 1, 0);
-        std::vector<int> cells(points.size(), -1);
+        std::vector<int>& cells = buffers.cells;
+        cells.assign(points.size(), -1);
         for (size_t i = 0; i < points.size(); ++i) {
             const QPointF& p = points[i];
             if (std::isfinite(p.x()) && std::isfinite(p.y())) {
@@ -117,7 +134,8 @@ public:
         for (size_t c = 1; c < m_cellStart.size(); ++c)
             m_cellStart[c] += m_cellStart[c - 1];
         m_cellPoints.resize(m_cellStart.back());
-        std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+        std::vector<int>& fill = buffers.fill;
+        fill.assign(m_cellStart.begin(), m_cellStart.end() - 1);
         for (size_t i = 0; i < points.size(); ++i) {
             if (cells[i] >= 0)
                 m_cellPoints[fill[cells[i]]++] = int(i);
@@ -163,8 +181,8 @@ private:
     double m_cellsPerUnit = 1;
     int m_columns = 0;
     int m_rows = 0;
-    std::vector<int> m_cellStart; // cell c holds m_cellPoints[m_cellStart[c] … m_cellStart[c + 1])
-    std::vector<int> m_cellPoints;
+    std::vector<int>& m_cellStart; // cell c holds m_cellPoints[m_cellStart[c] … m_cellStart[c + 1])
+    std::vector<int>& m_cellPoints;
 };
 
 } // namespace
@@ -210,7 +228,9 @@ EdgeObstacleField EdgeObstacleField::forMap(const EdgeRoutingInput& input) {
 }
 
 QList<qint64> EdgeObstacleField::scores(const QList<KeyedCandidate>& candidates) const {
-    std::vector<QPointF> samples;
+    ScoringBuffers& buffers = scoringBuffers();
+    std::vector<QPointF>& samples = buffers.samples;
+    samples.clear();
     samples.reserve(size_t(candidates.size()) * samplesPerCandidate);
     for (const KeyedCandidate& candidate : candidates) {
         for (int i = 1; i <= samplesPerCandidate; ++i)
@@ -219,7 +239,7 @@ QList<qint64> EdgeObstacleField::scores(const QList<KeyedCandidate>& candidates)
     QList<qint64> totals(candidates.size(), 0);
     if (samples.empty())
         return totals;
-    const SampleGrid grid(samples);
+    const SampleGrid grid(samples, buffers);
 
     // Obstacles that are not finite (damaged boxes) are looked at for every sample, the way a full
     // scan would; finite ones only for the samples near them, since farther ones cost nothing.
