@@ -202,7 +202,6 @@ bool PngBandWriter::writeHeader() {
 }
 
 bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) {
-    m_adler = adler32(m_adler, data, size);
     z_stream_s& z = *m_zlib;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
@@ -234,42 +233,84 @@ bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) 
     return !m_failed;
 }
 
-bool PngBandWriter::writeBand(const QImage& band) {
-    if (m_failed || m_finished)
+bool PngBandWriter::acceptBand(const QImage& band) {
+    if (m_prepareFailed)
         return false;
     if (band.width() != m_width ||
         (band.format() != QImage::Format_RGB32 && band.format() != QImage::Format_ARGB32)) {
-        setError("a band of the wrong format was given");
+        m_prepareError = QStringLiteral("a band of the wrong format was given");
+        m_prepareFailed = true;
         return false;
     }
-    if (!m_started) {
-        m_started = true;
-        if (!writeHeader())
-            return false;
-    }
-    const int count = std::min(band.height(), m_height - m_rowsWritten);
-    const size_t rowBytes = size_t(m_width) * 3 + 1;
-    const int batchRows = int(std::max<size_t>(1, kBatchBytes / rowBytes));
-    m_rows.resize(size_t(batchRows) * rowBytes + kRowSlack);
-    for (int first = 0; first < count; first += batchRows) {
-        const int rows = std::min(batchRows, count - first);
-        for (int row = 0; row < rows; ++row)
-            subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width,
-                         m_rows.data() + size_t(row) * rowBytes);
-        if (!compress(m_rows.data(), size_t(rows) * rowBytes, false))
-            return false;
-    }
-    m_rowsWritten += count;
     return true;
 }
 
-bool PngBandWriter::finish() {
+void PngBandWriter::filterRows(const QImage& band, int first, int count, unsigned char* out) {
+    const size_t rowBytes = size_t(m_width) * 3 + 1;
+    for (int row = 0; row < count; ++row)
+        subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width,
+                     out + size_t(row) * rowBytes);
+    m_adler = adler32(m_adler, out, size_t(count) * rowBytes);
+}
+
+bool PngBandWriter::startOnce() {
     if (m_failed || m_finished)
-        return !m_failed && m_finished;
-    if (m_rowsWritten != m_height) {
+        return false;
+    if (!m_started) {
+        m_started = true;
+        return writeHeader();
+    }
+    return true;
+}
+
+bool PngBandWriter::writeBand(const QImage& band) {
+    if (!acceptBand(band) || !startOnce())
+        return false;
+    const int count = std::min(band.height(), m_height - m_rowsPrepared);
+    const size_t rowBytes = size_t(m_width) * 3 + 1;
+    // Small batches stay in the cache between filtering and deflate.
+    const int batchRows = int(std::max<size_t>(1, kBatchBytes / rowBytes));
+    m_rows.bytes.resize(size_t(batchRows) * rowBytes + kRowSlack);
+    for (int first = 0; first < count; first += batchRows) {
+        const int rows = std::min(batchRows, count - first);
+        filterRows(band, first, rows, m_rows.bytes.data());
+        if (!compress(m_rows.bytes.data(), size_t(rows) * rowBytes, false))
+            return false;
+    }
+    m_rowsPrepared += count;
+    return true;
+}
+
+bool PngBandWriter::prepareBand(const QImage& band, PreparedRows& out) {
+    out.size = 0;
+    if (!acceptBand(band))
+        return false;
+    const int count = std::min(band.height(), m_height - m_rowsPrepared);
+    const size_t rowBytes = size_t(m_width) * 3 + 1;
+    const size_t needed = size_t(count) * rowBytes;
+    if (out.bytes.size() < needed + kRowSlack)
+        out.bytes.resize(needed + kRowSlack);
+    filterRows(band, 0, count, out.bytes.data());
+    out.size = needed;
+    m_rowsPrepared += count;
+    return true;
+}
+
+bool PngBandWriter::compressPrepared(const PreparedRows& rows) {
+    if (!startOnce())
+        return false;
+    return rows.size == 0 || compress(rows.bytes.data(), rows.size, false);
+}
+
+bool PngBandWriter::finish() {
+    if (failed() || m_finished)
+        return !failed() && m_finished;
+    if (m_rowsPrepared != m_height) {
         setError("the image is missing rows");
         return false;
     }
+    if (!startOnce())
+        return false;
     m_finished = true;
     if (!compress(nullptr, 0, true))
         return false;

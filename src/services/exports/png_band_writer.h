@@ -38,17 +38,35 @@ public:
 
     // Appends the band's rows (never more than the height left). False once anything failed.
     bool writeBand(const QImage& band);
+
+    // Rows filtered and checksummed, waiting for deflate.
+    struct PreparedRows {
+        std::vector<unsigned char> bytes;
+        size_t size = 0;
+    };
+    // The same in two stages for a pipeline: `prepareBand` filters the rows and adds them to the
+    // checksum, `compressPrepared` deflates and writes them, so only deflate runs on the compression
+    // thread. Each stage takes the bands in order and may run on its own thread; `writeBand` must not
+    // be mixed in, and `finish` waits for both.
+    bool prepareBand(const QImage& band, PreparedRows& out);
+    bool compressPrepared(const PreparedRows& rows);
+
     // Ends the image; false when rows are missing or writing failed.
     bool finish();
 
-    bool failed() const { return m_failed; }
-    const QString& errorMessage() const { return m_error; }
+    bool failed() const { return m_failed || m_prepareFailed; }
+    const QString& errorMessage() const { return m_failed ? m_error : m_prepareError; }
 
     // The zlib checksum, with a shortcut for runs of zero bytes (blank rows filter to zeros).
     static quint32 adler32(quint32 adler, const unsigned char* data, size_t size);
 
 private:
     void setError(const char* message);
+    bool acceptBand(const QImage& band);
+    // Filters `count` rows of `band` from `first` into `out` and adds them to the checksum.
+    void filterRows(const QImage& band, int first, int count, unsigned char* out);
+    // Writes the header before the first compressed rows; false once compression failed.
+    bool startOnce();
     void writeChunk(const char type[4], const unsigned char* data, size_t size);
     bool writeHeader();
     bool compress(const unsigned char* data, size_t size, bool last);
@@ -60,15 +78,18 @@ private:
     int m_width;
     int m_height;
     int m_level;
-    int m_rowsWritten = 0;
+    // Owned by the preparing stage.
+    int m_rowsPrepared = 0;
+    bool m_prepareFailed = false;
+    QString m_prepareError;
+    quint32 m_adler = 1;
     bool m_started = false;
     bool m_finished = false;
     bool m_failed = false;
     QString m_error;
     std::unique_ptr<z_stream_s> m_zlib;
     bool m_zlibReady = false;
-    quint32 m_adler = 1;
-    std::vector<unsigned char> m_rows;   // filtered rows waiting for zlib
+    PreparedRows m_rows;                 // `writeBand`'s filtered rows
     std::vector<unsigned char> m_stream; // the zlib stream's next IDAT chunk
     size_t m_streamUsed = 0;
     QByteArray m_out; // whole chunks waiting for the device
