@@ -1,5 +1,7 @@
 #include "services/exports/png_band_writer.h"
 
+#include "services/exports/fast_deflater.h"
+
 #include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
@@ -71,7 +73,17 @@ PngBandWriter::PngBandWriter(QIODevice* device, int width, int height, int compr
         return;
     }
     // Raw deflate: the checksum is computed here, much faster than zlib's on mostly blank rows.
-    // The filtered strategy is what libpng picks for filtered rows.
+    // The fast levels have their own deflater with zlib's bytes; the filtered strategy (what libpng
+    // picks for filtered rows) makes no difference to them.
+    if (FastDeflater::handles(m_level)) {
+        m_fast = std::make_unique<FastDeflater>(
+            m_level,
+            [](void* writer, const unsigned char* data, size_t size) {
+                static_cast<PngBandWriter*>(writer)->appendToStream(data, size);
+            },
+            this);
+        return;
+    }
     if (deflateInit2(m_zlib.get(), m_level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
         setError("the PNG encoder could not be set up");
         return;
@@ -202,6 +214,12 @@ bool PngBandWriter::writeHeader() {
 }
 
 bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) {
+    if (m_fast) {
+        m_fast->compress(data, size, last);
+        if (last)
+            writeTrailer();
+        return !m_failed;
+    }
     z_stream_s& z = *m_zlib;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
@@ -223,14 +241,17 @@ bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) 
         if (last ? result == Z_STREAM_END : (z.avail_in == 0 && !full))
             break;
     }
-    if (last) {
-        unsigned char trailer[4];
-        putBigEndian(trailer, m_adler);
-        appendToStream(trailer, 4);
-        if (m_streamUsed > 0)
-            emitIdat();
-    }
+    if (last)
+        writeTrailer();
     return !m_failed;
+}
+
+void PngBandWriter::writeTrailer() {
+    unsigned char trailer[4];
+    putBigEndian(trailer, m_adler);
+    appendToStream(trailer, 4);
+    if (m_streamUsed > 0)
+        emitIdat();
 }
 
 bool PngBandWriter::acceptBand(const QImage& band) {

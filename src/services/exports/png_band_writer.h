@@ -8,11 +8,13 @@
 
 class QIODevice;
 struct z_stream_s;
+class FastDeflater;
 
 // Streams an opaque RGB PNG to a device band by band, so an image far larger than memory can be
 // written: only one band of rows is ever held by the caller.
 //
-// The encoder is its own: rows are filtered and converted in one pass and zlib deflates them raw,
+// The encoder is its own: rows are filtered and converted in one pass and deflated raw (by zlib, or
+// at its fast levels by FastDeflater, which writes the same bytes quicker),
 // with the stream's checksum computed here. Its bytes are those libpng writes with the same
 // settings (SUB filter, the same zlib level and strategy, IDAT chunks of 8 KB), at a fraction of the
 // CPU time: most of a sheet is blank, which a generic transform and checksum do not exploit.
@@ -71,6 +73,7 @@ private:
     bool writeHeader();
     bool compress(const unsigned char* data, size_t size, bool last);
     void appendToStream(const unsigned char* data, size_t size);
+    void writeTrailer();
     void emitIdat();
     bool drainOutput();
 
@@ -89,8 +92,9 @@ private:
     QString m_error;
     std::unique_ptr<z_stream_s> m_zlib;
     bool m_zlibReady = false;
-    PreparedRows m_rows;                 // `writeBand`'s filtered rows
-    std::vector<unsigned char> m_stream; // the zlib stream's next IDAT chunk
+    std::unique_ptr<FastDeflater> m_fast; // instead of zlib at its fast levels
+    PreparedRows m_rows;                  // `writeBand`'s filtered rows
+    std::vector<unsigned char> m_stream;  // the zlib stream's next IDAT chunk
     size_t m_streamUsed = 0;
     QByteArray m_out; // whole chunks waiting for the device
 };
