@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -34,24 +37,36 @@ inline quint32 bytewiseDifference(quint32 a, quint32 b) {
 // One row with the SUB filter: each RGB byte less the one of the pixel to its left. Pixels are
 // 0xAARRGGBB; the output is R, G, B per pixel. Writes up to kRowSlack bytes past the row.
 constexpr size_t kRowSlack = 16;
+
+// How many pixels from `x` on equal `left`.
+inline int runLength(const quint32* pixels, int x, int width, quint32 left) {
+    int end = x;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(left));
+    for (; end + 4 <= width; end += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + end));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(four, wanted)));
+        if (same != 0xFFFF)
+            return end + (__builtin_ctz(~same) >> 2) - x;
+    }
+#endif
+    while (end < width && pixels[end] == left)
+        ++end;
+    return end - x;
+}
+
 void subFilterRow(const quint32* pixels, int width, unsigned char* out) {
     *out++ = 1; // SUB
     quint32 left = 0;
     int x = 0;
     while (x < width) {
-        // Runs of one colour (most of a sheet) filter to zeros, four pixels at a time.
-        if (x + 4 <= width) {
-            quint64 first;
-            quint64 second;
-            std::memcpy(&first, pixels + x, 8);
-            std::memcpy(&second, pixels + x + 2, 8);
-            const quint64 pair = quint64(left) | (quint64(left) << 32);
-            if (first == pair && second == pair) {
-                std::memset(out, 0, 16);
-                out += 12;
-                x += 4;
-                continue;
-            }
+        // Runs of one colour (most of a sheet) filter to zeros.
+        if (const int run = runLength(pixels, x, width, left)) {
+            std::memset(out, 0, size_t(run) * 3);
+            out += size_t(run) * 3;
+            x += run;
+            if (x == width)
+                break;
         }
         const quint32 pixel = pixels[x];
         const quint32 rgb0 = qToBigEndian(bytewiseDifference(pixel, left) << 8);
@@ -268,10 +283,12 @@ bool PngBandWriter::acceptBand(const QImage& band) {
 
 void PngBandWriter::filterRows(const QImage& band, int first, int count, unsigned char* out) {
     const size_t rowBytes = size_t(m_width) * 3 + 1;
-    for (int row = 0; row < count; ++row)
-        subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width,
-                     out + size_t(row) * rowBytes);
-    m_adler = adler32(m_adler, out, size_t(count) * rowBytes);
+    // Each row is checksummed while it is still in the cache.
+    for (int row = 0; row < count; ++row) {
+        unsigned char* rowOut = out + size_t(row) * rowBytes;
+        subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width, rowOut);
+        m_adler = adler32(m_adler, rowOut, rowBytes);
+    }
 }
 
 bool PngBandWriter::startOnce() {
