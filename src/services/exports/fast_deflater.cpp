@@ -146,6 +146,37 @@ void FastDeflater::initBlock() {
     m_symCount = 0;
 }
 
+uint32_t FastDeflater::adler32(uint32_t adler, const unsigned char* data, size_t size) {
+    constexpr uint32_t base = 65521;
+    // The most bytes before the sums must be reduced to stay within 32 bits.
+    constexpr size_t block = 5552;
+    uint32_t a = adler & 0xFFFF;
+    uint32_t b = adler >> 16;
+    while (size > 0) {
+        size_t n = std::min(size, block);
+        size -= n;
+        for (; n >= 8; n -= 8, data += 8) {
+            uint64_t word;
+            std::memcpy(&word, data, 8);
+            if (word == 0) { // eight zeros leave `a` as it is and add it eight times to `b`
+                b += a * 8;
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) {
+                a += data[k];
+                b += a;
+            }
+        }
+        for (; n > 0; --n) {
+            a += *data++;
+            b += a;
+        }
+        a %= base;
+        b %= base;
+    }
+    return (b << 16) | a;
+}
+
 void FastDeflater::slideHash() {
     // Positions move down a window; those that fall off become empty (0).
 #if defined(__SSE2__)
@@ -179,7 +210,9 @@ void FastDeflater::fillWindow() {
         if (m_inLeft == 0)
             break;
         const size_t n = std::min<size_t>(m_inLeft, more);
-        std::memcpy(m_window.data() + m_strstart + m_lookahead, m_in, n);
+        unsigned char* into = m_window.data() + m_strstart + m_lookahead;
+        std::memcpy(into, m_in, n);
+        m_adler = adler32(m_adler, into, n);
         m_in += n;
         m_inLeft -= n;
         m_lookahead += unsigned(n);

@@ -25,6 +25,12 @@ public:
     // follow a finishing call.
     void compress(const unsigned char* data, size_t size, bool finish);
 
+    // zlib's checksum of the input taken so far, computed as it is copied into the window, while it is
+    // in the cache: what a zlib stream ends with.
+    uint32_t adler() const { return m_adler; }
+    // zlib's checksum, with a shortcut for runs of zero bytes (blank rows filter to zeros).
+    static uint32_t adler32(uint32_t adler, const unsigned char* data, size_t size);
+
 private:
     static constexpr unsigned kWindowSize = 1u << 15;
     static constexpr unsigned kHashSize = 1u << 15;
@@ -96,6 +102,7 @@ private:
     unsigned m_matchStart = 0;
     unsigned m_matchLength = 2;
     long m_blockStart = 0;
+    uint32_t m_adler = 1;
     const unsigned char* m_in = nullptr;
     size_t m_inLeft = 0;
 

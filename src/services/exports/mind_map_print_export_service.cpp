@@ -148,8 +148,8 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
     if (bandRows <= 0)
         bandRows = PngBandWriter::bandRowsFor(width, height);
     bandRows = std::min(bandRows, height);
-    // One band is painted, filtered and checksummed here while the rows before it are deflated on
-    // their own thread: deflate is the longest stage, so it gets a thread to itself.
+    // One band is painted and filtered here while the rows before it are checksummed and deflated on
+    // their own thread: the two halves take about the same time.
     QImage band(width, bandRows, QImage::Format_RGB32);
     if (band.isNull())
         throw ExportError(systemL10n().exportPngEncodingFailed());

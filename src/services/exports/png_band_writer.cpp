@@ -126,37 +126,6 @@ void PngBandWriter::setError(const char* message) {
     m_failed = true;
 }
 
-quint32 PngBandWriter::adler32(quint32 adler, const unsigned char* data, size_t size) {
-    constexpr quint32 base = 65521;
-    // The most bytes before the sums must be reduced to stay within 32 bits.
-    constexpr size_t block = 5552;
-    quint32 a = adler & 0xFFFF;
-    quint32 b = adler >> 16;
-    while (size > 0) {
-        size_t n = std::min(size, block);
-        size -= n;
-        for (; n >= 8; n -= 8, data += 8) {
-            quint64 word;
-            std::memcpy(&word, data, 8);
-            if (word == 0) { // eight zeros leave `a` as it is and add it eight times to `b`
-                b += a * 8;
-                continue;
-            }
-            for (int k = 0; k < 8; ++k) {
-                a += data[k];
-                b += a;
-            }
-        }
-        for (; n > 0; --n) {
-            a += *data++;
-            b += a;
-        }
-        a %= base;
-        b %= base;
-    }
-    return (b << 16) | a;
-}
-
 void PngBandWriter::writeChunk(const char type[4], const unsigned char* data, size_t size) {
     unsigned char head[8];
     putBigEndian(head, quint32(size));
@@ -232,9 +201,10 @@ bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) 
     if (m_fast) {
         m_fast->compress(data, size, last);
         if (last)
-            writeTrailer();
+            writeTrailer(m_fast->adler());
         return !m_failed;
     }
+    m_adler = FastDeflater::adler32(m_adler, data, size);
     z_stream_s& z = *m_zlib;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
@@ -257,13 +227,13 @@ bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) 
             break;
     }
     if (last)
-        writeTrailer();
+        writeTrailer(m_adler);
     return !m_failed;
 }
 
-void PngBandWriter::writeTrailer() {
+void PngBandWriter::writeTrailer(quint32 adler) {
     unsigned char trailer[4];
-    putBigEndian(trailer, m_adler);
+    putBigEndian(trailer, adler);
     appendToStream(trailer, 4);
     if (m_streamUsed > 0)
         emitIdat();
@@ -283,11 +253,9 @@ bool PngBandWriter::acceptBand(const QImage& band) {
 
 void PngBandWriter::filterRows(const QImage& band, int first, int count, unsigned char* out) {
     const size_t rowBytes = size_t(m_width) * 3 + 1;
-    // Each row is checksummed while it is still in the cache.
     for (int row = 0; row < count; ++row) {
         unsigned char* rowOut = out + size_t(row) * rowBytes;
         subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width, rowOut);
-        m_adler = adler32(m_adler, rowOut, rowBytes);
     }
 }
 

@@ -41,15 +41,15 @@ public:
     // Appends the band's rows (never more than the height left). False once anything failed.
     bool writeBand(const QImage& band);
 
-    // Rows filtered and checksummed, waiting for deflate.
+    // Filtered rows waiting for deflate.
     struct PreparedRows {
         std::vector<unsigned char> bytes;
         size_t size = 0;
     };
-    // The same in two stages for a pipeline: `prepareBand` filters the rows and adds them to the
-    // checksum, `compressPrepared` deflates and writes them, so only deflate runs on the compression
-    // thread. Each stage takes the bands in order and may run on its own thread; `writeBand` must not
-    // be mixed in, and `finish` waits for both.
+    // The same in two stages for a pipeline: `prepareBand` filters the rows, `compressPrepared`
+    // checksums, deflates and writes them; the painting thread takes the first stage, a second
+    // thread the other, which weigh about the same. Each stage takes the bands in order and may run on its
+    // own thread; `writeBand` must not be mixed in, and `finish` waits for both.
     bool prepareBand(const QImage& band, PreparedRows& out);
     bool compressPrepared(const PreparedRows& rows);
 
@@ -59,13 +59,10 @@ public:
     bool failed() const { return m_failed || m_prepareFailed; }
     const QString& errorMessage() const { return m_failed ? m_error : m_prepareError; }
 
-    // The zlib checksum, with a shortcut for runs of zero bytes (blank rows filter to zeros).
-    static quint32 adler32(quint32 adler, const unsigned char* data, size_t size);
-
 private:
     void setError(const char* message);
     bool acceptBand(const QImage& band);
-    // Filters `count` rows of `band` from `first` into `out` and adds them to the checksum.
+    // Filters `count` rows of `band` from `first` into `out`.
     void filterRows(const QImage& band, int first, int count, unsigned char* out);
     // Writes the header before the first compressed rows; false once compression failed.
     bool startOnce();
@@ -73,7 +70,7 @@ private:
     bool writeHeader();
     bool compress(const unsigned char* data, size_t size, bool last);
     void appendToStream(const unsigned char* data, size_t size);
-    void writeTrailer();
+    void writeTrailer(quint32 adler);
     void emitIdat();
     bool drainOutput();
 
@@ -85,13 +82,13 @@ private:
     int m_rowsPrepared = 0;
     bool m_prepareFailed = false;
     QString m_prepareError;
-    quint32 m_adler = 1;
     bool m_started = false;
     bool m_finished = false;
     bool m_failed = false;
     QString m_error;
     std::unique_ptr<z_stream_s> m_zlib;
     bool m_zlibReady = false;
+    quint32 m_adler = 1;                  // zlib's checksum when zlib deflates
     std::unique_ptr<FastDeflater> m_fast; // instead of zlib at its fast levels
     PreparedRows m_rows;                  // `writeBand`'s filtered rows
     std::vector<unsigned char> m_stream;  // the zlib stream's next IDAT chunk

@@ -41,7 +41,7 @@ QByteArray zlibDeflate(const QByteArray& input, int level, qsizetype piece) {
     return out;
 }
 
-QByteArray fastDeflate(const QByteArray& input, int level, qsizetype piece) {
+QByteArray fastDeflate(const QByteArray& input, int level, qsizetype piece, quint32* adler = nullptr) {
     QByteArray out;
     FastDeflater deflater(
         level,
@@ -59,6 +59,8 @@ QByteArray fastDeflate(const QByteArray& input, int level, qsizetype piece) {
         if (last)
             break;
     }
+    if (adler)
+        *adler = deflater.adler();
     return out;
 }
 
@@ -150,7 +152,7 @@ class TstFastDeflater : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void writesZlibsBytes_data() {
+    void writesZlibsBytesAndChecksum_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<int>("piece"); // besides the whole input at once
         QTest::newRow("empty") << QByteArray() << 1;
@@ -162,13 +164,14 @@ private Q_SLOTS:
         QTest::newRow("words") << words() << 8192;
         QTest::newRow("real files") << corpusFiles() << 997;
     }
-    void writesZlibsBytes() {
+    void writesZlibsBytesAndChecksum() {
         QFETCH(QByteArray, input);
         QFETCH(int, piece);
         for (int level = 1; level <= 3; ++level) {
             for (const qsizetype size : {std::max<qsizetype>(input.size(), 1), qsizetype(piece)}) {
                 const QByteArray expected = zlibDeflate(input, level, size);
-                const QByteArray actual = fastDeflate(input, level, size);
+                quint32 adler = 0;
+                const QByteArray actual = fastDeflate(input, level, size, &adler);
                 QVERIFY2(actual == expected,
                          qPrintable(QStringLiteral("level %1, pieces of %2: %3 bytes instead of %4, first "
                                                    "difference at %5")
@@ -177,6 +180,8 @@ private Q_SLOTS:
                                         .arg(actual.size())
                                         .arg(expected.size())
                                         .arg(firstDifference(actual, expected))));
+                QCOMPARE(adler, quint32(adler32_z(1, reinterpret_cast<const Bytef*>(input.constData()),
+                                                  size_t(input.size()))));
             }
         }
     }
