@@ -1,6 +1,7 @@
 #include "services/exports/fast_deflater.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,6 +124,14 @@ inline uint64_t load64(const unsigned char* p) {
     return value;
 }
 
+// Index of the first byte in memory where two words loaded from there differ (`diff` = a ^ b, not 0).
+inline unsigned firstDifferentByte(uint64_t diff) {
+    if constexpr (std::endian::native == std::endian::little)
+        return unsigned(std::countr_zero(diff)) >> 3;
+    else
+        return unsigned(std::countl_zero(diff)) >> 3;
+}
+
 } // namespace
 
 FastDeflater::FastDeflater(int level, Sink sink, void* context)
@@ -237,7 +246,7 @@ unsigned FastDeflater::longestMatch(unsigned curMatch) {
         for (;;) {
             const uint64_t diff = load64(scan + len) ^ load64(match + len);
             if (diff != 0) {
-                len += unsigned(__builtin_ctzll(diff)) >> 3;
+                len += firstDifferentByte(diff);
                 break;
             }
             len += 8;

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <zlib.h>
 #if defined(__SSE2__)
@@ -47,7 +48,7 @@ inline int runLength(const quint32* pixels, int x, int width, quint32 left) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + end));
         const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(four, wanted)));
         if (same != 0xFFFF)
-            return end + (__builtin_ctz(~same) >> 2) - x;
+            return end + (std::countr_zero(~same) >> 2) - x;
     }
 #endif
     while (end < width && pixels[end] == left)
