@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr qint64 kBandBytes = qint64(24) << 20;
+// Bands this small filter faster (more of a band is still cached) and keep memory low.
+constexpr qint64 kBandBytes = qint64(12) << 20;
 constexpr qint64 kFastCompressionPixels = qint64(64) << 20;
 // libpng's own IDAT size: keeps the file byte for byte what libpng would write.
 constexpr size_t kIdatBytes = 8192;

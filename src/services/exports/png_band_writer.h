@@ -32,7 +32,7 @@ public:
     static Settings settingsFor(int width, int height);
     PngBandWriter(QIODevice* device, int width, int height, const Settings& settings)
         : PngBandWriter(device, width, height, settings.compressionLevel) {}
-    // Rows per band for bands of about 24 MB.
+    // Rows per band for bands of about 12 MB.
     static int bandRowsFor(int width, int height);
     ~PngBandWriter();
     PngBandWriter(const PngBandWriter&) = delete;
