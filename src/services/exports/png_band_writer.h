@@ -14,10 +14,10 @@ class FastDeflater;
 // written: only one band of rows is ever held by the caller.
 //
 // The encoder is its own: rows are filtered and converted in one pass and deflated raw (by zlib, or
-// at its fast levels by FastDeflater, which writes the same bytes quicker),
-// with the stream's checksum computed here. Its bytes are those libpng writes with the same
-// settings (SUB filter, the same zlib level and strategy, IDAT chunks of 8 KB), at a fraction of the
-// CPU time: most of a sheet is blank, which a generic transform and checksum do not exploit.
+// at its fast levels by FastDeflater, which writes the same bytes quicker), with the stream's
+// checksum computed here. Its bytes are those libpng writes with the same settings (SUB filter, the
+// same zlib level and strategy, IDAT chunks of 8 KB), at a fraction of the CPU time: most of a sheet
+// is blank, which a generic transform, checksum and deflate do not exploit.
 class PngBandWriter {
 public:
     // The rows come from RGB32 or ARGB32 bands exactly `width` wide; alpha is dropped.
@@ -47,9 +47,9 @@ public:
         size_t size = 0;
     };
     // The same in two stages for a pipeline: `prepareBand` filters the rows, `compressPrepared`
-    // checksums, deflates and writes them; the painting thread takes the first stage, a second
-    // thread the other, which weigh about the same. Each stage takes the bands in order and may run on its
-    // own thread; `writeBand` must not be mixed in, and `finish` waits for both.
+    // checksums, deflates and writes them; they weigh about the same, so the painting thread takes
+    // the first and a second thread the other. Each stage takes the bands in order; `writeBand` must
+    // not be mixed in, and `finish` comes once both stages are done.
     bool prepareBand(const QImage& band, PreparedRows& out);
     bool compressPrepared(const PreparedRows& rows);
 
