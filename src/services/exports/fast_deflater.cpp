@@ -149,7 +149,7 @@ FastDeflater::FastDeflater(int level, Sink sink, void* context)
 void FastDeflater::initBlock() {
     std::fill(std::begin(m_ltree.freq), std::begin(m_ltree.freq) + kLiteralCodes, 0);
     std::fill(std::begin(m_dtree.freq), std::begin(m_dtree.freq) + kDistanceCodes, 0);
-    std::fill(std::begin(m_bltree.freq), std::begin(m_bltree.freq) + kLengthCodes, 0);
+    std::fill(std::begin(m_bltree.freq), std::begin(m_bltree.freq) + kBitLengthCodes, 0);
     m_ltree.freq[kEndBlock] = 1;
     m_optLen = m_staticLen = 0;
     m_symCount = 0;
@@ -586,9 +586,9 @@ void FastDeflater::sendTree(const Tree& tree, int maxCode) {
 int FastDeflater::buildBlTree() {
     scanTree(m_ltree, m_ltree.maxCode);
     scanTree(m_dtree, m_dtree.maxCode);
-    buildTree(m_bltree, {nullptr, kExtraBlBits, 0, kLengthCodes, kMaxBlBits});
+    buildTree(m_bltree, {nullptr, kExtraBlBits, 0, kBitLengthCodes, kMaxBlBits});
     int maxBlIndex;
-    for (maxBlIndex = kLengthCodes - 1; maxBlIndex >= 3; --maxBlIndex)
+    for (maxBlIndex = kBitLengthCodes - 1; maxBlIndex >= 3; --maxBlIndex)
         if (m_bltree.len[kBlOrder[maxBlIndex]] != 0)
             break;
     m_optLen += 3 * (uint64_t(maxBlIndex) + 1) + 5 + 5 + 4;

@@ -36,7 +36,7 @@ private:
     static constexpr unsigned kHashSize = 1u << 15;
     static constexpr int kLiteralCodes = 286;
     static constexpr int kDistanceCodes = 30;
-    static constexpr int kLengthCodes = 19;
+    static constexpr int kBitLengthCodes = 19;
     static constexpr int kHeapSize = 2 * kLiteralCodes + 1;
 
     // One Huffman tree under construction: frequencies, then lengths and codes.
