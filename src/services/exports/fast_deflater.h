@@ -18,6 +18,10 @@ public:
     FastDeflater(const FastDeflater&) = delete;
     FastDeflater& operator=(const FastDeflater&) = delete;
 
+    // The zlib release whose bytes this deflater writes; with another release the stream is still
+    // valid deflate, but may differ from that zlib's own in places.
+    static constexpr const char* followedZlibVersion = "1.2.13";
+
     // True for the levels this deflater reproduces.
     static bool handles(int level) { return level >= 1 && level <= 3; }
 

@@ -138,6 +138,28 @@ QByteArray corpusFiles() {
     return all;
 }
 
+// Inflates a raw deflate stream; empty with `ok` false when the stream is damaged or incomplete.
+QByteArray inflateRaw(const QByteArray& stream, bool& ok) {
+    z_stream z{};
+    ok = false;
+    if (inflateInit2(&z, -15) != Z_OK)
+        return {};
+    QByteArray out;
+    unsigned char buffer[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    int result;
+    do {
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(reinterpret_cast<const char*>(buffer), qsizetype(sizeof buffer - z.avail_out));
+    } while (result == Z_OK);
+    ok = result == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return out;
+}
+
 qsizetype firstDifference(const QByteArray& a, const QByteArray& b) {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i)
@@ -169,9 +191,18 @@ private Q_SLOTS:
         QFETCH(int, piece);
         for (int level = 1; level <= 3; ++level) {
             for (const qsizetype size : {std::max<qsizetype>(input.size(), 1), qsizetype(piece)}) {
-                const QByteArray expected = zlibDeflate(input, level, size);
                 quint32 adler = 0;
                 const QByteArray actual = fastDeflate(input, level, size, &adler);
+                // Whatever zlib is installed, the stream must give the input back whole.
+                bool complete = false;
+                QCOMPARE(inflateRaw(actual, complete), input);
+                QVERIFY(complete);
+                QCOMPARE(adler, quint32(adler32_z(1, reinterpret_cast<const Bytef*>(input.constData()),
+                                                  size_t(input.size()))));
+                // The very bytes are those of the zlib release the deflater follows.
+                if (qstrcmp(zlibVersion(), FastDeflater::followedZlibVersion) != 0)
+                    continue;
+                const QByteArray expected = zlibDeflate(input, level, size);
                 QVERIFY2(actual == expected,
                          qPrintable(QStringLiteral("level %1, pieces of %2: %3 bytes instead of %4, first "
                                                    "difference at %5")
@@ -180,8 +211,6 @@ private Q_SLOTS:
                                         .arg(actual.size())
                                         .arg(expected.size())
                                         .arg(firstDifference(actual, expected))));
-                QCOMPARE(adler, quint32(adler32_z(1, reinterpret_cast<const Bytef*>(input.constData()),
-                                                  size_t(input.size()))));
             }
         }
     }
