@@ -1,9 +1,9 @@
 #pragma once
 
+#include "models/json_escape.h"
 #include "models/json_io.h"
 #include "models/rapid_json_sink.h"
 
-#include <QStringEncoder>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -45,12 +45,11 @@ public:
     void startArray() override { m_plain.startArray(); }
     void endArray() override { m_plain.endArray(); }
     void key(const char* name) override { writeUnescaped(name, qsizetype(std::strlen(name))); }
+    // Escaped from UTF-16 straight into the stream; the writer only places the separator.
     void string(const QString& value) override {
-        // Into one reused buffer: a save converts hundreds of thousands of short texts.
-        m_utf8.resize(value.size() * 3);
-        const char* end = m_encoder.appendToBuffer(m_utf8.data(), value);
-        m_utf8.truncate(end - m_utf8.constData());
-        stringUtf8(m_utf8);
+        m_writer.RawValue("\"", 1, rapidjson::kStringType);
+        writeEscapedInParts(m_out, QStringView(value));
+        m_out.Put('"');
     }
     void stringUtf8(const QByteArray& utf8) override {
         if (needsEscaping(utf8.constData(), utf8.size()))
@@ -75,8 +74,6 @@ private:
     Writer& m_writer;
     Stream& m_out;
     RapidJsonSink<Writer> m_plain;
-    QStringEncoder m_encoder{QStringEncoder::Utf8};
-    QByteArray m_utf8;
 };
 
 // A RapidJSON output stream writing straight into a byte array that grows geometrically, so a
@@ -100,6 +97,11 @@ public:
             grow(qsizetype(count));
     }
     void putUnsafe(char c) { m_data[m_used++] = c; }
+    char* claim(qsizetype count) {
+        reserve(size_t(count));
+        return m_data + m_used;
+    }
+    void commit(const char* end) { m_used = end - m_data; }
     void write(const char* data, qsizetype size) {
         reserve(size_t(size));
         std::memcpy(m_data + m_used, data, size_t(size));
