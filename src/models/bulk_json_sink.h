@@ -35,8 +35,9 @@ inline bool needsEscaping(const char* text, qsizetype size) {
     return false;
 }
 
-// A sink over a RapidJSON writer whose stream takes bulk bytes (`write(data, size)`): strings that
-// need no escaping bypass the writer's character-by-character path and are copied whole.
+// A sink over a RapidJSON writer whose stream takes bulk bytes (`write`, `claim`): the writer
+// places separators and writes numbers; strings are escaped straight into the stream, or copied
+// whole where they need no escaping.
 template <class Writer, class Stream> class BulkJsonSink final : public JsonSink {
 public:
     BulkJsonSink(Writer& writer, Stream& out) : m_writer(writer), m_out(out), m_plain(writer) {}
@@ -51,11 +52,15 @@ public:
         writeEscapedInParts(m_out, QStringView(value));
         m_out.Put('"');
     }
+    // Not through the writer's own escaping: its vector scan leaves 0x1A-0x1F raw, which no JSON
+    // reader accepts.
     void stringUtf8(const QByteArray& utf8) override {
+        m_writer.RawValue("\"", 1, rapidjson::kStringType);
         if (needsEscaping(utf8.constData(), utf8.size()))
-            m_plain.stringUtf8(utf8);
+            writeEscapedInParts(m_out, utf8.constData(), utf8.size());
         else
-            writeUnescaped(utf8.constData(), utf8.size());
+            m_out.write(utf8.constData(), utf8.size());
+        m_out.Put('"');
     }
     void integer(qint64 value) override { m_plain.integer(value); }
     void real(double value) override { m_plain.real(value); }

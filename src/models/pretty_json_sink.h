@@ -24,25 +24,25 @@ public:
     void endObject() override { close('}'); }
     void startArray() override { open('[', true); }
     void endArray() override { close(']'); }
-    // Written with its ": ", so the value that follows needs no prefix of its own.
+    // Written with its ": ", so the value that follows needs no prefix of its own. Keys are short
+    // identifiers: copied and checked in one pass.
     void key(const char* name) override {
-        const auto size = qsizetype(std::strlen(name));
-        if (size > kChunk) {
-            stringUtf8(name, size);
-            m_out.write(": ", 2);
-            return;
-        }
-        char* out = m_out.claim(prefixRoom() + 4 + size * kMaxEscapedBytesPerUnit);
-        out = prefix(out);
+        char* out = prefix(m_out.claim(prefixRoom() + 4 + kShortKey));
         *out++ = '"';
-        if (needsEscaping(name, size)) {
-            out = writeEscapedUtf8(out, name, size);
-        } else {
-            std::memcpy(out, name, size_t(size));
-            out += size;
+        for (qsizetype i = 0; i < kShortKey; ++i) {
+            const auto c = static_cast<unsigned char>(name[i]);
+            if (c == 0) {
+                std::memcpy(out + i, "\": ", 3);
+                m_out.commit(out + i + 3);
+                return;
+            }
+            if (c < 0x20 || c == '"' || c == '\\')
+                break;
+            out[i] = char(c);
         }
-        std::memcpy(out, "\": ", 3);
-        m_out.commit(out + 3);
+        m_out.commit(out); // long, or with characters to escape: again, the general way
+        writeEscapedInParts(m_out, name, qsizetype(std::strlen(name)));
+        m_out.write("\": ", 3);
     }
     void string(const QString& value) override {
         const QStringView text(value);
@@ -85,6 +85,7 @@ private:
     };
 
     static constexpr qsizetype kChunk = kEscapedPart;
+    static constexpr qsizetype kShortKey = 32;
     static constexpr qsizetype kLineCopy = 64; // newline and indentation copied as one block
 
     void stringUtf8(const char* text, qsizetype size) {

@@ -1,110 +1,8 @@
 #include "services/store/json_file_stream.h"
 
-#include <condition_variable>
+#include "services/store/background_file_writer.h"
+
 #include <cstring>
-#include <mutex>
-#include <thread>
-
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#endif
-
-// Writes handed-over buffers on its own thread, one at a time, and gives back the previous one for
-// reuse. After each buffer the system is asked to start sending the written pages to the disk, so
-// that the final flush waits for little more than the last buffer.
-class JsonFileStream::BackgroundWriter {
-public:
-    explicit BackgroundWriter(QFile& file) : m_file(file), m_thread([this] { run(); }) {}
-
-    ~BackgroundWriter() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        m_thread.join(); // after any buffer still being written
-    }
-
-    // Takes the first `used` bytes of `full` to write; returns a free buffer of `size` bytes at least.
-    std::unique_ptr<char[]> hand(std::unique_ptr<char[]> full, qsizetype fullSize, qsizetype used,
-                                 qsizetype size) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_busy; });
-        std::unique_ptr<char[]> free = std::move(m_spare);
-        const qsizetype freeSize = m_spareSize;
-        m_job = std::move(full);
-        m_jobSize = fullSize;
-        m_jobUsed = used;
-        m_busy = true;
-        lock.unlock();
-        m_changed.notify_all();
-        if (!free || freeSize < size)
-            free.reset(new char[size_t(size)]);
-        return free;
-    }
-
-    // Waits until every buffer handed over is written; returns false with the error after a failure.
-    bool wait(QString& error) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_busy; });
-        error = m_error;
-        return !m_failed;
-    }
-
-private:
-    void run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_busy || m_stop; });
-            if (!m_busy)
-                return;
-            const bool skip = m_failed;
-            lock.unlock();
-            QString error;
-            const bool written = skip || writeAll(m_job.get(), m_jobUsed, error);
-            lock.lock();
-            if (!written) {
-                m_failed = true;
-                m_error = error;
-            }
-            m_spare = std::move(m_job);
-            m_spareSize = m_jobSize;
-            m_busy = false;
-            m_changed.notify_all();
-        }
-    }
-
-    bool writeAll(const char* data, qsizetype size, QString& error) {
-        while (size > 0) {
-            const qint64 written = m_file.write(data, size);
-            if (written <= 0) {
-                error = m_file.errorString();
-                return false;
-            }
-            data += written;
-            size -= written;
-        }
-#ifdef Q_OS_LINUX
-        // Only starts the disk writes; durability still comes from the caller's flush.
-        ::sync_file_range(m_file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-        return true;
-    }
-
-    QFile& m_file;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::unique_ptr<char[]> m_job; // being written while m_busy
-    qsizetype m_jobSize = 0;
-    qsizetype m_jobUsed = 0;
-    std::unique_ptr<char[]> m_spare;
-    qsizetype m_spareSize = 0;
-    bool m_busy = false;
-    bool m_stop = false;
-    bool m_failed = false;
-    QString m_error;
-    std::thread m_thread; // last: starts once the members above exist
-};
 
 JsonFileStream::JsonFileStream(QFile& file, qsizetype bufferSize)
     : m_file(file), m_buffer(new char[size_t(bufferSize)]), m_size(bufferSize) {}
@@ -141,7 +39,7 @@ void JsonFileStream::drain() {
         return;
     }
     if (!m_background)
-        m_background = std::make_unique<BackgroundWriter>(m_file);
+        m_background = std::make_unique<BackgroundFileWriter>(m_file);
     m_buffer = m_background->hand(std::move(m_buffer), m_size, m_used, m_size);
     m_used = 0;
 }
@@ -158,10 +56,11 @@ void JsonFileStream::Flush() {
 
 void JsonFileStream::finishBackground() {
     QString error;
-    if (!m_background->wait(error) && !m_failed) {
+    if (!m_background->finish(error) && !m_failed) {
         m_failed = true;
         m_error = error;
     }
+    m_background.reset(); // its threads end before the caller closes the file
 }
 
 void JsonFileStream::writeThrough(const char* data, qsizetype size) {

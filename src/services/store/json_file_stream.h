@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 
+class BackgroundFileWriter;
+
 // A RapidJSON output stream that writes to an open file through its own buffer, so a library of
 // any size streams to disk without its text ever being held whole. Once a first buffer is full,
-// buffers are written by a second thread while the next one fills, so a large file costs the
-// longer of producing and writing rather than their sum. The first write error is kept and later
+// buffers are written by a BackgroundFileWriter while the next one fills, so a large file costs
+// the longer of producing and writing rather than their sum. The first write error is kept and later
 // output dropped; check failed() after Flush().
 class JsonFileStream {
 public:
@@ -67,8 +69,6 @@ public:
     size_t PutEnd(char*) { return 0; }
 
 private:
-    class BackgroundWriter;
-
     void writeLong(const char* data, qsizetype size);
     void makeRoom(size_t count);
     void drain();
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_size;
     qsizetype m_used = 0;
-    std::unique_ptr<BackgroundWriter> m_background;
+    std::unique_ptr<BackgroundFileWriter> m_background;
     bool m_failed = false;
     QString m_error;
 };
