@@ -46,6 +46,7 @@ public:
     void startArray() override { m_plain.startArray(); }
     void endArray() override { m_plain.endArray(); }
     void key(const char* name) override { writeUnescaped(name, qsizetype(std::strlen(name))); }
+    void plainKey(const char* name, qsizetype size) override { writeUnescaped(name, size); }
     // Escaped from UTF-16 straight into the stream; the writer only places the separator.
     void string(const QString& value) override {
         m_writer.RawValue("\"", 1, rapidjson::kStringType);

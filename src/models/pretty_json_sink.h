@@ -44,6 +44,14 @@ public:
         writeEscapedInParts(m_out, name, qsizetype(std::strlen(name)));
         m_out.write("\": ", 3);
     }
+    void plainKey(const char* name, qsizetype size) override {
+        char* out = prefix(m_out.claim(prefixRoom() + 4 + kKeyBlock));
+        *out = '"';
+        std::memcpy(out + 1, name, kKeyBlock);
+        out += 1 + size;
+        std::memcpy(out, "\": ", 3);
+        m_out.commit(out + 3);
+    }
     void string(const QString& value) override {
         const QStringView text(value);
         if (text.size() > kChunk) {

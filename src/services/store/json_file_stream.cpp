@@ -2,6 +2,7 @@
 
 #include "services/store/background_file_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 JsonFileStream::JsonFileStream(QFile& file, qsizetype bufferSize)
@@ -9,17 +10,18 @@ JsonFileStream::JsonFileStream(QFile& file, qsizetype bufferSize)
 
 JsonFileStream::~JsonFileStream() = default;
 
+// Large blocks (pictures) too go through the buffers, so that the kernel's copy of them happens
+// on the writer thread while the caller goes on.
 void JsonFileStream::writeLong(const char* data, qsizetype size) {
-    // Large blocks (pictures) go straight to the file rather than through the buffer.
-    if (size >= m_size / 16) {
-        Flush();
-        writeThrough(data, size);
-        return;
+    while (size > 0) {
+        if (m_used == m_size)
+            drain();
+        const qsizetype part = std::min(size, m_size - m_used);
+        std::memcpy(m_buffer.get() + m_used, data, size_t(part));
+        m_used += part;
+        data += part;
+        size -= part;
     }
-    if (size > m_size - m_used)
-        drain();
-    std::memcpy(m_buffer.get() + m_used, data, size_t(size));
-    m_used += size;
 }
 
 void JsonFileStream::makeRoom(size_t count) {
