@@ -97,6 +97,7 @@ class BackgroundFileWriter::Private {
         std::unique_ptr<char[]> data;
         qsizetype size = 0;
         qsizetype used = 0;
+        const char* borrowed = nullptr; // written from the caller's memory instead of `data`
     };
     // Buffers waiting at most: room for the writer thread to be late by a few time slices on a
     // busy machine before the caller waits.
@@ -131,6 +132,14 @@ public:
         return std::move(free.data);
     }
 
+    void writeBorrowed(const char* data, qsizetype size) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < kMaxQueued; });
+        m_queue.push_back({nullptr, 0, size, data});
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+    }
+
     bool finish(QString& error) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_queue.empty() && !m_writing; });
@@ -155,14 +164,27 @@ private:
             const bool skip = m_failed;
             lock.unlock();
             QString error;
-            const bool written = skip || writeAll(job.data.get(), job.used, error);
+            const bool written =
+                skip || writeAll(job.borrowed ? job.borrowed : job.data.get(), job.used, error);
             lock.lock();
             if (!written) {
                 m_failed = true;
                 m_error = error;
             }
-            m_free.push_back(std::move(job));
+            const bool owned = !job.borrowed;
+            if (owned)
+                m_free.push_back(std::move(job));
             m_writing = false;
+#ifdef Q_OS_LINUX
+            // Only while the disk waits for the caller: where the disk is the slower side, one
+            // flush at the end costs less than several on the way.
+            if (owned && m_unflushed >= kEarlyFlushBytes && m_queue.empty() && !m_failed) {
+                if (!m_flusher)
+                    m_flusher = std::make_unique<EarlyFlusher>(m_file.handle());
+                m_flusher->request();
+                m_unflushed = 0;
+            }
+#endif
             m_changed.notify_all();
         }
     }
@@ -182,12 +204,6 @@ private:
         // Only starts the disk writes; it reports no error that the flushes would miss.
         ::sync_file_range(m_file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
         m_unflushed += total;
-        if (m_unflushed >= kEarlyFlushBytes) {
-            if (!m_flusher)
-                m_flusher = std::make_unique<EarlyFlusher>(m_file.handle());
-            m_flusher->request();
-            m_unflushed = 0;
-        }
 #else
         Q_UNUSED(total);
 #endif
@@ -217,6 +233,10 @@ BackgroundFileWriter::~BackgroundFileWriter() = default;
 std::unique_ptr<char[]> BackgroundFileWriter::hand(std::unique_ptr<char[]> full, qsizetype fullSize,
                                                    qsizetype used, qsizetype size) {
     return d->hand(std::move(full), fullSize, used, size);
+}
+
+void BackgroundFileWriter::writeBorrowed(const char* data, qsizetype size) {
+    d->writeBorrowed(data, size);
 }
 
 bool BackgroundFileWriter::finish(QString& error) {

@@ -2,7 +2,6 @@
 
 #include "services/store/background_file_writer.h"
 
-#include <algorithm>
 #include <cstring>
 
 JsonFileStream::JsonFileStream(QFile& file, qsizetype bufferSize)
@@ -10,18 +9,23 @@ JsonFileStream::JsonFileStream(QFile& file, qsizetype bufferSize)
 
 JsonFileStream::~JsonFileStream() = default;
 
-// Large blocks (pictures) too go through the buffers, so that the kernel's copy of them happens
-// on the writer thread while the caller goes on.
 void JsonFileStream::writeLong(const char* data, qsizetype size) {
-    while (size > 0) {
-        if (m_used == m_size)
+    // Large blocks (pictures) go to the file from where they are, after the buffered bytes.
+    if (size >= m_size / 16) {
+        if (!m_background) {
+            writeThrough(m_buffer.get(), m_used);
+            m_used = 0;
+            writeThrough(data, size);
+        } else if (!m_failed) {
             drain();
-        const qsizetype part = std::min(size, m_size - m_used);
-        std::memcpy(m_buffer.get() + m_used, data, size_t(part));
-        m_used += part;
-        data += part;
-        size -= part;
+            m_background->writeBorrowed(data, size);
+        }
+        return;
     }
+    if (size > m_size - m_used)
+        drain();
+    std::memcpy(m_buffer.get() + m_used, data, size_t(size));
+    m_used += size;
 }
 
 void JsonFileStream::makeRoom(size_t count) {
