@@ -73,6 +73,30 @@ private Q_SLOTS:
         dialog->close();
     }
 
+    void aFindingInAFoldedBranchOpensIt() {
+        ScreenFixture f;
+        f.loadWith({MapBuilder("m", "Talk")
+                        .root("r", "Opening", 0, 0)
+                        .node({.id = "folded",
+                               .text = "Part",
+                               .positionX = 400,
+                               .isCollapsed = true,
+                               .parentId = QString("r")})
+                        .edge(ZarnEdge("e-r-folded", "r", "folded"))
+                        .child("empty", "folded", " ", 800, 0)
+                        .build()});
+        f.controller->openMap("m");
+        QWidget parent;
+        openPreflightDialog(*f.context, nullptr, &parent);
+        auto* dialog = parent.findChild<PreflightDialog*>();
+        QTRY_VERIFY(!dialog->isBusy());
+        QCOMPARE(dialog->findings().size(), 1);
+        Q_EMIT dialog->nodeRequested(dialog->findings().first().nodeId);
+        QCOMPARE(f.controller->selectedNodeId().value_or(QString()), QString("empty"));
+        QVERIFY(!f.controller->selectedMap()->findNode("folded")->isCollapsed());
+        dialog->close();
+    }
+
     // Pictures are decoded on a worker: the dialog opens busy and the findings follow.
     void theCheckRunsOffTheInterfaceThread() {
         ScreenFixture f;

@@ -134,7 +134,8 @@ void openPreflightDialog(UiContext& context, MindMapCanvas* canvas, QWidget* par
     const QPointer<MindMapCanvas> view(canvas);
     ZarnMapController* controller = &context.controller();
     QObject::connect(dialog, &PreflightDialog::nodeRequested, dialog, [controller, view](const QString& id) {
-        controller->selectNode(id);
+        // The check walks folded branches too: their findings open the folds above them.
+        controller->revealNode(id);
         // After the canvas took the new selection in.
         QTimer::singleShot(0, view, [view, id] {
             if (view)
