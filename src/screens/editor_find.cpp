@@ -11,6 +11,8 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +21,8 @@ constexpr int kBarMaxWidth = 460;
 constexpr int kGlideMs = 280;
 // A match closer than this to the edge of the view (or under the bar) is brought to the middle.
 constexpr double kViewMargin = 24;
+// A match drawn lower than this (in pixels) is brought closer.
+constexpr double kReadableNodeHeight = 24;
 
 } // namespace
 
@@ -152,20 +156,29 @@ void EditorFind::glideTo(const QString& nodeId) {
     const double top = isOpen() ? m_bar->geometry().bottom() : 0;
     const QRectF clear =
         QRectF(m_canvas.rect()).adjusted(kViewMargin, top + kViewMargin, -kViewMargin, -kViewMargin);
-    if (clear.contains(onScreen))
+    // Far out on a large map a match is a speck: the glide also zooms in until it can be read.
+    const bool readable = onScreen.height() >= kReadableNodeHeight;
+    if (clear.contains(onScreen) && readable)
         return;
-    const CanvasViewMatrix target =
-        CanvasGeometry::centredOn(m_canvas.size(), node.center(), m_canvas.safeCurrentScale());
+    const double scale =
+        readable ? m_canvas.safeCurrentScale() : std::clamp(1.0, m_canvas.minScale(), m_canvas.maxScale());
+    const CanvasViewMatrix target = CanvasGeometry::centredOn(m_canvas.size(), node.center(), scale);
     m_glide->stop();
     m_glide->disconnect(this);
-    const QPointF from = view.translation;
-    const QPointF to = target.translation;
-    const double scale = target.scale;
-    connect(m_glide, &QVariantAnimation::valueChanged, this, [this, from, to, scale](const QVariant& value) {
-        const double t = value.toDouble();
-        if (CanvasViewTransform* view = m_canvas.viewTransform())
-            view->setMatrix({scale, from + (to - from) * t});
-    });
+    // The match slides in a straight line to its place while the zoom grows evenly (geometric
+    // steps), so it never leaves the screen on the way.
+    const QPointF point = node.center();
+    const QPointF fromAt = view.map(point);
+    const QPointF toAt = target.map(point);
+    const double fromScale = m_canvas.safeCurrentScale();
+    connect(m_glide, &QVariantAnimation::valueChanged, this,
+            [this, point, fromAt, toAt, fromScale, scale](const QVariant& value) {
+                const double t = value.toDouble();
+                const double s = t >= 1 ? scale : fromScale * std::pow(scale / fromScale, t);
+                const QPointF at = fromAt + (toAt - fromAt) * t;
+                if (CanvasViewTransform* view = m_canvas.viewTransform())
+                    view->setMatrix({s, at - point * s});
+            });
     m_glide->setStartValue(0.0);
     m_glide->setEndValue(1.0);
     m_glide->start();
