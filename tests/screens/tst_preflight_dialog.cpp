@@ -65,7 +65,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog->isBusy());
         QCOMPARE(dialog->summary()->text(), QString("2 things to check before presenting"));
         QCOMPARE(dialog->list()->count(), 2);
-        QCOMPARE(dialog->list()->item(1)->text(), QString("Link without a scheme: example.org"));
+        QCOMPARE(dialog->list()->item(1)->text(), QString("Slides\nLink without a scheme: example.org"));
         const QRect row = dialog->list()->visualItemRect(dialog->list()->item(1));
         QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(f.controller->selectedNodeId().value_or(QString()), QString("bare"));

@@ -6,6 +6,7 @@
 #include "widgets/theme/color_scheme.h"
 #include "widgets/ui_context.h"
 
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidget>
@@ -66,15 +67,22 @@ PreflightDialog::PreflightDialog(const AppLocalizations& l10n, const ColorScheme
     });
 }
 
-void PreflightDialog::setFindings(const QList<PreflightFinding>& findings) {
+void PreflightDialog::setFindings(const QList<PreflightFinding>& findings, const ZarnMap* map) {
     m_busy = false;
     m_findings = findings;
     m_progress->hide();
     m_summary->setText(findings.isEmpty() ? m_l10n.editorPreflightAllClear()
                                           : m_l10n.editorPreflightFindings(findings.size()));
     m_list->clear();
-    for (const PreflightFinding& finding : findings)
-        m_list->addItem(finding.message);
+    // Twenty "Picture that does not decode" rows say nothing until each names its node.
+    const QFontMetrics metrics(m_list->font());
+    for (const PreflightFinding& finding : findings) {
+        const ZarnNode* node = map ? map->findNode(finding.nodeId) : nullptr;
+        const QString name =
+            node ? metrics.elidedText(node->text().simplified(), Qt::ElideRight, 420) : QString();
+        auto* item = new QListWidgetItem(name.isEmpty() ? finding.message : name + u'\n' + finding.message);
+        m_list->addItem(item);
+    }
     m_list->setVisible(!findings.isEmpty());
 }
 
@@ -102,6 +110,7 @@ public:
             m_dialog->close();
             return;
         }
+        m_checked = *map;
         m_stale = false;
         m_watcher.setFuture(
             QtConcurrent::run([map = *map, l10n = m_l10n] { return PreflightCheck::run(map, *l10n); }));
@@ -113,13 +122,14 @@ private:
             start();
             return;
         }
-        m_dialog->setFindings(m_watcher.result());
+        m_dialog->setFindings(m_watcher.result(), &m_checked);
     }
 
     QPointer<ZarnMapController> m_controller;
     PreflightDialog* m_dialog;
     const AppLocalizations* m_l10n;
     QFutureWatcher<QList<PreflightFinding>> m_watcher;
+    ZarnMap m_checked;
     bool m_stale = false;
 };
 

@@ -22,7 +22,8 @@ public:
     // Busy until the findings arrive through setFindings.
     PreflightDialog(const AppLocalizations& l10n, const ColorScheme& scheme, QWidget* parent = nullptr);
 
-    void setFindings(const QList<PreflightFinding>& findings);
+    // With the checked map, each row names its node above the problem.
+    void setFindings(const QList<PreflightFinding>& findings, const ZarnMap* map = nullptr);
     bool isBusy() const { return m_busy; }
 
     QListWidget* list() const { return m_list; }
