@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -113,6 +114,37 @@ private Q_SLOTS:
         // The canvas names the selected node.
         QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(editor.screen.canvas());
         QVERIFY(canvas->text(QAccessible::Description).contains(QStringLiteral("Alpha")));
+    }
+
+    // The Menu key and Shift+F10 open the selected node's menu, the keyboard's right button.
+    void theNodeMenuOpensFromTheKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("shift f10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
+    void theNodeMenuOpensFromTheKeyboard() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        AppLocalizationsEn en;
+        Editor editor(en);
+        editor.screen.takeKeyboardFocus();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &editor.screen;
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries << action->text();
+        QVERIFY(entries.contains(en.stageTimeBudget()));
+        QVERIFY(entries.contains(en.editNode()));
+        // Its entries act on the node the keyboard selected.
+        const QRect menuRect = menu->geometry();
+        const QRectF node = editor.screen.canvas()->nodeRectInViewport("a");
+        QVERIFY(menuRect.contains(editor.screen.canvas()->mapToGlobal(node.center().toPoint()), false) ||
+                menuRect.topLeft() == editor.screen.canvas()->mapToGlobal(node.center().toPoint()));
+        menu->close();
     }
 
     // A label handle is a button named by its label, or by its arrow's two ends when blank.
