@@ -11,8 +11,6 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QVariantAnimation>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -21,8 +19,8 @@ constexpr int kBarMaxWidth = 460;
 constexpr int kGlideMs = 280;
 // A match closer than this to the edge of the view (or under the bar) is brought to the middle.
 constexpr double kViewMargin = 24;
-// A match drawn lower than this (in pixels) is brought closer.
-constexpr double kReadableNodeHeight = 24;
+// A match found while the view is far zoomed out is brought up to a scale where its text reads.
+constexpr double kLegibleScale = 0.6;
 
 } // namespace
 
@@ -156,28 +154,18 @@ void EditorFind::glideTo(const QString& nodeId) {
     const double top = isOpen() ? m_bar->geometry().bottom() : 0;
     const QRectF clear =
         QRectF(m_canvas.rect()).adjusted(kViewMargin, top + kViewMargin, -kViewMargin, -kViewMargin);
-    // Far out on a large map a match is a speck: the glide also zooms in until it can be read.
-    const bool readable = onScreen.height() >= kReadableNodeHeight;
-    if (clear.contains(onScreen) && readable)
+    const double scale = std::max(m_canvas.safeCurrentScale(), kLegibleScale);
+    if (clear.contains(onScreen) && scale == m_canvas.safeCurrentScale())
         return;
-    const double scale =
-        readable ? m_canvas.safeCurrentScale() : std::clamp(1.0, m_canvas.minScale(), m_canvas.maxScale());
     const CanvasViewMatrix target = CanvasGeometry::centredOn(m_canvas.size(), node.center(), scale);
     m_glide->stop();
     m_glide->disconnect(this);
-    // The match slides in a straight line to its place while the zoom grows evenly (geometric
-    // steps), so it never leaves the screen on the way.
-    const QPointF point = node.center();
-    const QPointF fromAt = view.map(point);
-    const QPointF toAt = target.map(point);
-    const double fromScale = m_canvas.safeCurrentScale();
+    const QSizeF viewport = m_canvas.size();
     connect(m_glide, &QVariantAnimation::valueChanged, this,
-            [this, point, fromAt, toAt, fromScale, scale](const QVariant& value) {
-                const double t = value.toDouble();
-                const double s = t >= 1 ? scale : fromScale * std::pow(scale / fromScale, t);
-                const QPointF at = fromAt + (toAt - fromAt) * t;
-                if (CanvasViewTransform* view = m_canvas.viewTransform())
-                    view->setMatrix({s, at - point * s});
+            [this, view, target, viewport](const QVariant& value) {
+                if (CanvasViewTransform* transform = m_canvas.viewTransform())
+                    transform->setMatrix(
+                        CanvasGeometry::viewBetween(view, target, viewport, value.toDouble()));
             });
     m_glide->setStartValue(0.0);
     m_glide->setEndValue(1.0);

@@ -196,18 +196,16 @@ private Q_SLOTS:
                     2);
     }
 
-    // Zoomed far out (a large map fitted to the window) the match is a speck: the glide zooms in too.
-    void aSpeckOfAMatchIsBroughtClose() {
+    void aMatchFoundFarZoomedOutIsBroughtToAReadableScale() {
         Editor e;
         MindMapCanvas& canvas = *e.screen.canvas();
-        const double far = canvas.minScale();
-        canvas.viewTransform()->setMatrix(CanvasGeometry::centredOn(
-            canvas.size(), canvas.scene().item(QStringLiteral("r"))->targetPosition(), far));
-        QVERIFY(canvas.nodeRectInViewport(QStringLiteral("far")).height() < 24);
+        canvas.viewTransform()->setMatrix({0.05, QPointF(canvas.width() / 2.0, canvas.height() / 2.0)});
         e.press(Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(e.bar().field(), QStringLiteral("college"));
-        QTRY_COMPARE(canvas.viewMatrix().scale, std::clamp(1.0, canvas.minScale(), canvas.maxScale()));
-        QVERIFY(QRectF(canvas.rect()).contains(canvas.nodeRectInViewport(QStringLiteral("far"))));
+        QTRY_VERIFY(canvas.safeCurrentScale() >= 0.6);
+        const QPointF middle = QRectF(canvas.rect()).center();
+        QTRY_VERIFY((canvas.nodeRectInViewport(QStringLiteral("far")).center() - middle).manhattanLength() <
+                    2);
     }
 
     void editingTheMapRefreshesTheMatches() {
