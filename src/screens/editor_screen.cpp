@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr double kKeyZoomStep = 1.25;
@@ -307,9 +308,27 @@ void EditorScreen::selectToward(map_navigation::Direction direction) {
         m_context.controller().selectNode(*target);
 }
 
+bool EditorScreen::openNodeMenuFromKeyboard(const QKeyEvent& event) {
+    const bool menuKey = event.key() == Qt::Key_Menu && event.modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier;
+    if (event.type() != QEvent::KeyPress || (!menuKey && !shiftF10) ||
+        keyboard_shortcuts::isTextInputFocused() || !m_canvas || m_canvas->editingNodeId())
+        return false;
+    const std::optional<QString>& selected = m_context.controller().selectedNodeId();
+    if (!selected || !m_canvas->scene().item(*selected))
+        return false;
+    // At the node's centre, kept inside the canvas when the node is partly out of sight.
+    const QRect area = m_canvas->rect().adjusted(8, 8, -8, -8);
+    const QPoint centre = m_canvas->nodeRectInViewport(*selected).center().toPoint();
+    const QPoint at(std::clamp(centre.x(), area.left(), std::max(area.left(), area.right())),
+                    std::clamp(centre.y(), area.top(), std::max(area.top(), area.bottom())));
+    m_canvas->menus()->showNodeMenuAt(*selected, m_canvas->mapToGlobal(at));
+    return true;
+}
+
 bool EditorScreen::handleKey(QKeyEvent* event) {
     using namespace keyboard_shortcuts;
-    if (handleFindPasteKey(*event))
+    if (handleFindPasteKey(*event) || openNodeMenuFromKeyboard(*event))
         return true;
     const ZarnMapController& controller = m_context.controller();
     const std::optional<ZarnMap> map = controller.selectedMap();

@@ -99,6 +99,9 @@ private:
     void setBusy(bool busy);
     // The find and clipboard keys; true when the key was one of them.
     bool handleFindPasteKey(const QKeyEvent& event);
+    // The Menu key or Shift+F10 opens the selected node's menu at the node: the keyboard's way to
+    // everything the right button offers.
+    bool openNodeMenuFromKeyboard(const QKeyEvent& event);
 
     UiContext& m_context;
     Options m_options;

@@ -5,8 +5,10 @@
 #include "models/iso_date.h"
 #include "services/store/storage_service.h"
 #include "state/change_diff.h"
+#include "state/map_tree.h"
 
 #include <QTimer>
+#include <algorithm>
 
 ZarnMapController::ZarnMapController(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
@@ -91,8 +93,20 @@ void ZarnMapController::resortEntry(qsizetype index) {
 }
 
 void ZarnMapController::ensureSelectedNodeExists(const ZarnMap& committed) {
-    if (m_selectedNodeId && !committed.findNode(*m_selectedNodeId))
+    if (!m_selectedNodeId)
+        return;
+    if (!committed.findNode(*m_selectedNodeId)) {
         m_selectedNodeId = committed.rootNodeId();
+        return;
+    }
+    // An undone or redone fold may hide the selection; it moves to the fold that is shown, the
+    // outermost one above it, so keys and menus never act on a node nobody sees.
+    const QList<ZarnNode>& nodes = committed.nodes();
+    if (std::none_of(nodes.cbegin(), nodes.cend(), [](const ZarnNode& node) { return node.isCollapsed(); }))
+        return;
+    const QList<QString> folds = map_tree::collapsedAncestorsOf(committed, *m_selectedNodeId);
+    if (!folds.isEmpty())
+        m_selectedNodeId = folds.last();
 }
 
 void ZarnMapController::ensureSelectedReferenceDocumentExists(const ZarnMap& committed) {

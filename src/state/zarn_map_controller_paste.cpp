@@ -32,7 +32,11 @@ std::optional<QString> ZarnMapController::pasteFragment(const QString& parentId,
                                : LayoutUtils::nextChildPosition(*open, parentId);
     const QPointF shift = anchor - QPointF(first.positionX(), first.positionY());
 
-    QList<ZarnNode> nodes = open->nodes();
+    // The pasted branch is selected, so it must be in sight: folds above it open, as for a new child.
+    QList<QString> folds = map_tree::collapsedAncestorsOf(*open, parentId);
+    if (parent->isCollapsed())
+        folds.append(parentId);
+    QList<ZarnNode> nodes = map_tree::unfolded(open->nodes(), folds);
     QList<ZarnEdge> edges = open->edges();
     nodes.reserve(nodes.size() + pasted.nodes.size());
     QSet<QString> pastedIds;

@@ -13,9 +13,11 @@
 #include "widgets/ui_context.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -289,6 +291,8 @@ private Q_SLOTS:
         QTest::newRow("tabs") << "tabs";
         QTest::newRow("two spaces") << "spaces";
         QTest::newRow("crlf") << "crlf";
+        QTest::newRow("html bullets") << "html ul";
+        QTest::newRow("html numbers") << "html ol";
     }
     void everyClipboardFormPastes() {
         QFETCH(QString, form);
@@ -320,6 +324,15 @@ private Q_SLOTS:
             data->setText(QStringLiteral("Plan\n\tIntro\nClose\n"));
         } else if (form == QLatin1String("spaces")) {
             data->setText(QStringLiteral("Plan\n  Intro\nClose"));
+        } else if (form.startsWith(QLatin1String("html"))) {
+            // A list copied from a web page: the plain text beside it lost the nesting, the picture
+            // it names is never read.
+            const QString tag =
+                form.endsWith(QLatin1String("ol")) ? QStringLiteral("ol") : QStringLiteral("ul");
+            data->setHtml(QStringLiteral("<meta charset=\"utf-8\"><%1><li><b>Plan</b><%1><li>Intro<img "
+                                         "src=\"file:///etc/hostname\"></li></%1></li><li>Close</li></%1>")
+                              .arg(tag));
+            data->setText(QStringLiteral("Plan\nIntro\nClose"));
         } else {
             data->setText(QStringLiteral("Plan\r\n\tIntro\r\n\r\nClose\r\n"));
         }
@@ -335,6 +348,35 @@ private Q_SLOTS:
             const ZarnNode intro = e.map().childrenOf(e.selected()).first();
             QCOMPARE(intro.notes(), std::optional<QString>(QStringLiteral("Smile")));
         }
+    }
+
+    // A bare picture becomes a new child holding it; one that does not decode is refused.
+    void aPicturePastesAsAChild() {
+        Editor e(talkMap());
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), png);
+        setClipboard(data);
+        e.select(QStringLiteral("c"));
+        e.press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(e.map().childrenOf(QStringLiteral("c")).size(), 1);
+        const ZarnNode pasted = e.map().childrenOf(QStringLiteral("c")).first();
+        QCOMPARE(pasted.imageData(), std::optional<QByteArray>(png.toBase64()));
+        QCOMPARE(pasted.imageMimeType(), std::optional<QString>(QStringLiteral("image/png")));
+        QCOMPARE(e.selected(), pasted.id());
+        QCOMPARE(e.fixture.undoSteps(), 1);
+
+        auto* broken = new QMimeData;
+        broken->setData(QStringLiteral("image/jpeg"), QByteArray("not a picture"));
+        setClipboard(broken);
+        e.press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(e.lastMessage(), Editor::english().dialogImageUnreadable());
+        QCOMPARE(e.fixture.undoSteps(), 1);
     }
 
     void withNothingSelectedPasteGoesUnderTheRoot() {

@@ -1,4 +1,5 @@
 #include "editing_controller_fixture.h"
+#include "services/formats/map_fragment.h"
 #include "state/map_tree.h"
 #include "support/map_builder.h"
 
@@ -81,6 +82,45 @@ private Q_SLOTS:
         QCOMPARE(f.controller->selectedNodeId(), QStringLiteral("b"));
     }
 
+    // Undo and redo may bring a fold back over the selection: it moves to the fold that is shown.
+    void theSelectionNeverRestsOnAHiddenNode_data() {
+        QTest::addColumn<QStringList>("folds");
+        QTest::addColumn<int>("scenario");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fold undone back") << QStringList{"a"} << 0 << "a";
+        QTest::newRow("nested folds undone back") << QStringList{"a", "a1"} << 0 << "a";
+        QTest::newRow("unfold redone back") << QStringList() << 1 << "a";
+        QTest::newRow("delete undone under a fold") << QStringList{"a1"} << 2 << "a1";
+    }
+
+    void theSelectionNeverRestsOnAHiddenNode() {
+        QFETCH(QStringList, folds);
+        QFETCH(int, scenario);
+        QFETCH(QString, expected);
+        EditingControllerFixture f(withFolds(branchyMap(), folds));
+        ZarnMapController& c = *f.controller;
+        switch (scenario) {
+        case 0: // the folds open, then the opening is undone
+            c.unfoldAll();
+            c.selectNode(QStringLiteral("a11"));
+            QVERIFY(c.undo());
+            break;
+        case 1: // a fold, undone, then redone
+            c.toggleCollapsed(QStringLiteral("a"));
+            QVERIFY(c.undo());
+            c.selectNode(QStringLiteral("a11"));
+            QVERIFY(c.redo());
+            break;
+        case 2: // the folded node deleted alone (its child shows), then the deletion undone
+            c.deleteNode(QStringLiteral("a1"), /*keepChildren=*/true);
+            c.selectNode(QStringLiteral("a11"));
+            QVERIFY(c.undo());
+            break;
+        }
+        QCOMPARE(c.selectedNodeId(), expected);
+        QVERIFY(visibleIds(f.map()).contains(expected));
+    }
+
     void unfoldAllOpensEveryFoldInOneStep() {
         EditingControllerFixture f(withFolds(branchyMap(), {"a", "a1"}));
         f.controller->unfoldAll();
@@ -111,6 +151,18 @@ private Q_SLOTS:
         EditingControllerFixture f(withFolds(branchyMap(), {"a", "a1"}));
         const std::optional<QString> id = f.controller->addChild(QStringLiteral("a1"));
         QVERIFY(id);
+        QVERIFY(visibleIds(f.map()).contains(*id));
+        QCOMPARE(f.undoSteps(), 1);
+    }
+
+    void aBranchPastedIntoAFoldedNodeIsInSight() {
+        EditingControllerFixture f(withFolds(branchyMap(), {"a", "a1"}));
+        MapFragment fragment;
+        fragment.nodes = {
+            ZarnNode(ZarnNodeFields{.id = QStringLiteral("p"), .text = QStringLiteral("Pasted")})};
+        const std::optional<QString> id = f.controller->pasteFragment(QStringLiteral("a1"), fragment);
+        QVERIFY(id);
+        QCOMPARE(f.controller->selectedNodeId(), *id);
         QVERIFY(visibleIds(f.map()).contains(*id));
         QCOMPARE(f.undoSteps(), 1);
     }

@@ -417,6 +417,11 @@ void CanvasMenuActions::refreshLabelHandles() {
             handle->show();
         }
         handle->setLook(edge.label(), font, k, m_canvas->colorScheme());
+        const ZarnNode* from = inputs.map.findNode(edge.fromNodeId());
+        const ZarnNode* to = inputs.map.findNode(edge.toNodeId());
+        const auto [name, description] = edgeLabelSpokenTexts(
+            l10n(), edge.label(), from ? from->text() : QString(), to ? to->text() : QString());
+        handle->setSpokenTexts(name, description);
         kept.insert(edge.id(), handle);
     }
     qDeleteAll(m_handles);

@@ -121,6 +121,8 @@ QMenu* buildTouchOverflowMenu(const NodeMenuContext& context, const AppLocalizat
     const NodeMenuFacts& node = context.node;
     const NodeCommandHandlers& h = context.handlers;
     QMenu* menu = newMenu(scheme, parent);
+    if (h.timeBudget)
+        addEntry(menu, l10n.stageTimeBudget(), std::nullopt, scheme, h.timeBudget, true, guard);
     addEntry(menu, colorMenuLabel(l10n), std::nullopt, scheme, h.colors, true, guard);
     if (node.hasImage)
         addEntry(menu, l10n.menuRemoveImage(), std::nullopt, scheme, h.removeImage, true, guard);

@@ -1,5 +1,8 @@
 #include "widgets/canvas_menus/edge_label_handle.h"
 
+#include "l10n/app_localizations.h"
+
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontMetricsF>
@@ -11,6 +14,47 @@
 QPointF edgeLabelDragDelta(QPointF screenDelta, double viewScale) {
     const double scale = std::isfinite(viewScale) && viewScale > 0 ? viewScale : 1.0;
     return screenDelta / scale;
+}
+
+namespace {
+
+// A node's text as one short line for speech.
+QString spokenNodeText(const QString& text) {
+    return text.simplified().left(80);
+}
+
+// The handle for assistive technology: a button that opens the label's editor, with the arrow menu.
+class EdgeLabelHandleAccessible : public QAccessibleWidget {
+public:
+    explicit EdgeLabelHandleAccessible(EdgeLabelHandle* handle)
+        : QAccessibleWidget(handle, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    void doAction(const QString& name) override {
+        auto* handle = static_cast<EdgeLabelHandle*>(widget());
+        if (name == pressAction())
+            handle->requestEdit();
+        else if (name == showMenuAction())
+            handle->requestMenu();
+    }
+};
+
+QAccessibleInterface* edgeLabelHandleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("EdgeLabelHandle"))
+        if (auto* handle = qobject_cast<EdgeLabelHandle*>(object))
+            return new EdgeLabelHandleAccessible(handle);
+    return nullptr;
+}
+
+} // namespace
+
+std::pair<QString, QString> edgeLabelSpokenTexts(const AppLocalizations& l10n, const QString& label,
+                                                 const QString& fromText, const QString& toText) {
+    const QString arrow = l10n.canvasArrowLabelBetween(spokenNodeText(fromText), spokenNodeText(toText));
+    const QString shown = label.simplified();
+    if (shown.isEmpty())
+        return {arrow, arrow};
+    return {l10n.canvasArrowLabelNamed(shown.left(200)), arrow};
 }
 
 EdgeLabelLook edgeLabelLook(const QString& label, const QFont& baseFont, double k) {
@@ -36,6 +80,22 @@ EdgeLabelHandle::EdgeLabelHandle(QString edgeId, QWidget* parent)
     : QWidget(parent), m_edgeId(std::move(edgeId)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::OpenHandCursor);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(edgeLabelHandleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
+
+void EdgeLabelHandle::setSpokenTexts(const QString& name, const QString& description) {
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+}
+
+void EdgeLabelHandle::requestMenu() {
+    Q_EMIT menuRequested(m_edgeId, mapToGlobal(rect().center()));
 }
 
 void EdgeLabelHandle::setLook(const QString& label, const QFont& baseFont, double k,
@@ -43,7 +103,6 @@ void EdgeLabelHandle::setLook(const QString& label, const QFont& baseFont, doubl
     m_look = edgeLabelLook(label, baseFont, k);
     m_scheme = scheme;
     setToolTip(label.trimmed());
-    setAccessibleName(m_look.shownText);
     update();
 }
 

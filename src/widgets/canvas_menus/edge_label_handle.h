@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
+#include <utility>
 
 // The handle's top-left corner for a label centre.
 inline QPointF edgeLabelHandleTopLeft(QPointF center) {
@@ -26,6 +27,12 @@ struct EdgeLabelLook {
 };
 EdgeLabelLook edgeLabelLook(const QString& label, const QFont& baseFont, double k);
 
+class AppLocalizations;
+// The handle's accessible name and description: the label when there is one, else the arrow by its
+// two ends (`fromText`, `toText` are the nodes' texts).
+std::pair<QString, QString> edgeLabelSpokenTexts(const AppLocalizations& l10n, const QString& label,
+                                                 const QString& fromText, const QString& toText);
+
 // The pill on a reference arrow that carries its label, laid over the canvas at the view's scale.
 // Double-click asks to edit the label, a drag bends the arrow, a secondary press asks for the arrow
 // menu. The handle only reports; the canvas side decides what is allowed.
@@ -37,6 +44,8 @@ public:
 
     const QString& edgeId() const { return m_edgeId; }
     void setLook(const QString& label, const QFont& baseFont, double k, const ColorScheme& scheme);
+    // What assistive technology says: the label (or, blank, the arrow) and the arrow's two ends.
+    void setSpokenTexts(const QString& name, const QString& description);
     const EdgeLabelLook& look() const { return m_look; }
     // Places the handle: its top-left corner and the view scale, in the parent's coordinates.
     void place(QPointF topLeft, double scale);
@@ -46,6 +55,11 @@ Q_SIGNALS:
     // Screen movement since the last report.
     void dragged(const QString& edgeId, QPointF screenDelta);
     void menuRequested(const QString& edgeId, QPoint screenPosition);
+
+public:
+    // Assistive technology's press and menu actions.
+    void requestEdit() { Q_EMIT editRequested(m_edgeId); }
+    void requestMenu();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -36,6 +36,7 @@ TouchNodeActionBar::TouchNodeActionBar(const AppLocalizations& l10n, const Color
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the buttons, not to the row around them
     m_scroll->setFixedHeight(buttonSize);
     m_scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));

@@ -6,17 +6,26 @@
 #include "widgets/theme/color_scheme.h"
 #include "widgets/ui_context.h"
 
+#include <QFontMetrics>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 PreflightDialog::PreflightDialog(const QList<PreflightFinding>& findings, const AppLocalizations& l10n,
                                  const ColorScheme& scheme, QWidget* parent)
-    : QDialog(parent), m_findings(findings), m_summary(new QLabel(this)), m_list(new QListWidget(this)),
-      m_close(new QPushButton(l10n.editorPreflightClose(), this)) {
+    : PreflightDialog(l10n, scheme, parent) {
+    setFindings(findings);
+}
+
+PreflightDialog::PreflightDialog(const AppLocalizations& l10n, const ColorScheme& scheme, QWidget* parent)
+    : QDialog(parent), m_l10n(l10n), m_summary(new QLabel(this)), m_progress(new QProgressBar(this)),
+      m_list(new QListWidget(this)), m_close(new QPushButton(l10n.editorPreflightClose(), this)) {
     setWindowTitle(l10n.editorPreflightCheck());
     setAccessibleName(l10n.editorPreflightCheck());
     setModal(false);
@@ -28,24 +37,26 @@ PreflightDialog::PreflightDialog(const QList<PreflightFinding>& findings, const 
     palette.setColor(QPalette::Text, scheme.onSurface);
     setPalette(palette);
 
-    m_summary->setText(findings.isEmpty() ? l10n.editorPreflightAllClear()
-                                          : l10n.editorPreflightFindings(findings.size()));
+    m_summary->setText(l10n.editorPreflightChecking());
     m_summary->setWordWrap(true);
     QFont font = m_summary->font();
     font.setPixelSize(16);
     font.setWeight(QFont::DemiBold);
     m_summary->setFont(font);
+    m_progress->setRange(0, 0); // no end known: a moving bar
+    m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(l10n.editorPreflightChecking());
     m_list->setAccessibleName(l10n.editorPreflightCheck());
-    m_list->setVisible(!findings.isEmpty());
-    for (const PreflightFinding& finding : findings)
-        m_list->addItem(finding.message);
+    m_list->setVisible(false);
     m_close->setAccessibleName(l10n.editorPreflightClose());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
     layout->addWidget(m_summary);
+    layout->addWidget(m_progress);
     layout->addWidget(m_list, 1);
+    layout->addStretch(0);
     layout->addWidget(m_close, 0, Qt::AlignRight);
 
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
@@ -56,17 +67,85 @@ PreflightDialog::PreflightDialog(const QList<PreflightFinding>& findings, const 
     });
 }
 
+void PreflightDialog::setFindings(const QList<PreflightFinding>& findings, const ZarnMap* map) {
+    m_busy = false;
+    m_findings = findings;
+    m_progress->hide();
+    m_summary->setText(findings.isEmpty() ? m_l10n.editorPreflightAllClear()
+                                          : m_l10n.editorPreflightFindings(findings.size()));
+    m_list->clear();
+    // Twenty "Picture that does not decode" rows say nothing until each names its node.
+    const QFontMetrics metrics(m_list->font());
+    for (const PreflightFinding& finding : findings) {
+        const ZarnNode* node = map ? map->findNode(finding.nodeId) : nullptr;
+        const QString name =
+            node ? metrics.elidedText(node->text().simplified(), Qt::ElideRight, 420) : QString();
+        auto* item = new QListWidgetItem(name.isEmpty() ? finding.message : name + u'\n' + finding.message);
+        m_list->addItem(item);
+    }
+    m_list->setVisible(!findings.isEmpty());
+}
+
+namespace {
+
+// Runs the check off the interface thread for one dialog. Owned by the dialog: when the dialog
+// closes, the watcher goes with it and a late result reaches nobody.
+class PreflightRun : public QObject {
+public:
+    PreflightRun(ZarnMapController* controller, const AppLocalizations& l10n, PreflightDialog* dialog)
+        : QObject(dialog), m_controller(controller), m_dialog(dialog),
+          // The process-wide text set: the worker may outlive the screen's.
+          m_l10n(&lookupAppLocalizations(QLocale(l10n.localeName()))) {
+        connect(&m_watcher, &QFutureWatcher<QList<PreflightFinding>>::finished, this,
+                &PreflightRun::finished);
+        connect(controller, &ZarnMapController::changed, this, [this] {
+            if (m_watcher.isRunning() && !m_controller->lastChange().selectionOnly)
+                m_stale = true;
+        });
+    }
+
+    void start() {
+        const std::optional<ZarnMap> map = m_controller ? m_controller->selectedMap() : std::nullopt;
+        if (!map) {
+            m_dialog->close();
+            return;
+        }
+        m_checked = *map;
+        m_stale = false;
+        m_watcher.setFuture(
+            QtConcurrent::run([map = *map, l10n = m_l10n] { return PreflightCheck::run(map, *l10n); }));
+    }
+
+private:
+    void finished() {
+        if (m_stale) {
+            start();
+            return;
+        }
+        m_dialog->setFindings(m_watcher.result(), &m_checked);
+    }
+
+    QPointer<ZarnMapController> m_controller;
+    PreflightDialog* m_dialog;
+    const AppLocalizations* m_l10n;
+    QFutureWatcher<QList<PreflightFinding>> m_watcher;
+    ZarnMap m_checked;
+    bool m_stale = false;
+};
+
+} // namespace
+
 void openPreflightDialog(UiContext& context, MindMapCanvas* canvas, QWidget* parent) {
     const std::optional<ZarnMap> map = context.controller().selectedMap();
     if (!map)
         return;
-    auto* dialog = new PreflightDialog(PreflightCheck::run(*map, context.l10n()), context.l10n(),
-                                       context.scheme(), parent);
+    auto* dialog = new PreflightDialog(context.l10n(), context.scheme(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<MindMapCanvas> view(canvas);
     ZarnMapController* controller = &context.controller();
     QObject::connect(dialog, &PreflightDialog::nodeRequested, dialog, [controller, view](const QString& id) {
-        controller->selectNode(id);
+        // The check walks folded branches too: their findings open the folds above them.
+        controller->revealNode(id);
         // After the canvas took the new selection in.
         QTimer::singleShot(0, view, [view, id] {
             if (view)
@@ -74,4 +153,5 @@ void openPreflightDialog(UiContext& context, MindMapCanvas* canvas, QWidget* par
         });
     });
     dialog->show();
+    (new PreflightRun(controller, context.l10n(), dialog))->start();
 }

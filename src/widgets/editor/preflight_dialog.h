@@ -7,6 +7,7 @@
 class AppLocalizations;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 struct ColorScheme;
 
@@ -18,6 +19,12 @@ class PreflightDialog : public QDialog {
 public:
     PreflightDialog(const QList<PreflightFinding>& findings, const AppLocalizations& l10n,
                     const ColorScheme& scheme, QWidget* parent = nullptr);
+    // Busy until the findings arrive through setFindings.
+    PreflightDialog(const AppLocalizations& l10n, const ColorScheme& scheme, QWidget* parent = nullptr);
+
+    // With the checked map, each row names its node above the problem.
+    void setFindings(const QList<PreflightFinding>& findings, const ZarnMap* map = nullptr);
+    bool isBusy() const { return m_busy; }
 
     QListWidget* list() const { return m_list; }
     QLabel* summary() const { return m_summary; }
@@ -27,14 +34,18 @@ Q_SIGNALS:
     void nodeRequested(const QString& nodeId);
 
 private:
+    const AppLocalizations& m_l10n;
     QList<PreflightFinding> m_findings;
     QLabel* m_summary;
+    QProgressBar* m_progress;
     QListWidget* m_list;
     QPushButton* m_close;
+    bool m_busy = true;
 };
 
 class UiContext;
 class MindMapCanvas;
-// Runs the check on the selected map and shows the dialog; a clicked finding selects its node and
-// brings it into view.
+// Shows the dialog and runs the check on the selected map on a worker (pictures are decoded); a
+// result for a map that changed meanwhile is dropped and the check runs again. A clicked finding
+// selects its node and brings it into view.
 void openPreflightDialog(UiContext& context, MindMapCanvas* canvas, QWidget* parent);

@@ -104,6 +104,12 @@ void FindBar::setLook(const AppLocalizations& l10n, const ColorScheme& scheme) {
     QAction* search =
         m_field->addAction(findIcon(FindIcon::search, scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
     search->setProperty("zarnFindIcon", true);
+    // The icons inside the field are buttons to assistive technology: they take their actions' texts.
+    search->setText(l10n.editorFindBar());
+    if (auto* clear = m_field->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setText(l10n.editorFindClear());
+        clear->setToolTip(l10n.editorFindClear());
+    }
 
     setStyleSheet(
         QStringLiteral("QFrame#findBar { background: %1; border: 1px solid %2; border-radius: 14px; }"

@@ -197,13 +197,19 @@ private Q_SLOTS:
                                    AppLocalizationsEn(), scheme(), nullptr));
         QCOMPARE(describe(root.get()), QStringList({"Color", "Unlink from parent (off)", "Fold branch", "-",
                                                     "Delete only this node (off)", "Delete (off)"}));
+        // The time budget, as in the desktop node menu, when notes can be edited.
+        NodeCommandHandlers withBudget = allHandlers(log);
+        withBudget.timeBudget = [&log] { log << QStringLiteral("timeBudget"); };
         std::unique_ptr<QMenu> leaf(
-            buildTouchOverflowMenu({NodeMenuFacts{.hasParent = true, .hasImage = true}, allHandlers(log)},
+            buildTouchOverflowMenu({NodeMenuFacts{.hasParent = true, .hasImage = true}, withBudget},
                                    AppLocalizationsFr(), scheme(), nullptr));
+        const QString budget = AppLocalizationsFr().stageTimeBudget();
         QCOMPARE(describe(leaf.get()),
-                 QStringList({"Couleur", "Supprimer l'image", "Délier du parent", "-", "Supprimer"}));
+                 QStringList({budget, "Couleur", "Supprimer l'image", "Délier du parent", "-", "Supprimer"}));
         for (const QAction* action : leaf->actions())
             QVERIFY(action->icon().isNull());
+        entry(leaf.get(), budget)->trigger();
+        QCOMPARE(log, QStringList({"timeBudget"}));
     }
 
     // Screen readers read menu entries by their visible text.
