@@ -19,6 +19,8 @@ constexpr int kBarMaxWidth = 460;
 constexpr int kGlideMs = 280;
 // A match closer than this to the edge of the view (or under the bar) is brought to the middle.
 constexpr double kViewMargin = 24;
+// A match found while the view is far zoomed out is brought up to a scale where its text reads.
+constexpr double kLegibleScale = 0.6;
 
 } // namespace
 
@@ -152,20 +154,19 @@ void EditorFind::glideTo(const QString& nodeId) {
     const double top = isOpen() ? m_bar->geometry().bottom() : 0;
     const QRectF clear =
         QRectF(m_canvas.rect()).adjusted(kViewMargin, top + kViewMargin, -kViewMargin, -kViewMargin);
-    if (clear.contains(onScreen))
+    const double scale = std::max(m_canvas.safeCurrentScale(), kLegibleScale);
+    if (clear.contains(onScreen) && scale == m_canvas.safeCurrentScale())
         return;
-    const CanvasViewMatrix target =
-        CanvasGeometry::centredOn(m_canvas.size(), node.center(), m_canvas.safeCurrentScale());
+    const CanvasViewMatrix target = CanvasGeometry::centredOn(m_canvas.size(), node.center(), scale);
     m_glide->stop();
     m_glide->disconnect(this);
-    const QPointF from = view.translation;
-    const QPointF to = target.translation;
-    const double scale = target.scale;
-    connect(m_glide, &QVariantAnimation::valueChanged, this, [this, from, to, scale](const QVariant& value) {
-        const double t = value.toDouble();
-        if (CanvasViewTransform* view = m_canvas.viewTransform())
-            view->setMatrix({scale, from + (to - from) * t});
-    });
+    const QSizeF viewport = m_canvas.size();
+    connect(m_glide, &QVariantAnimation::valueChanged, this,
+            [this, view, target, viewport](const QVariant& value) {
+                if (CanvasViewTransform* transform = m_canvas.viewTransform())
+                    transform->setMatrix(
+                        CanvasGeometry::viewBetween(view, target, viewport, value.toDouble()));
+            });
     m_glide->setStartValue(0.0);
     m_glide->setEndValue(1.0);
     m_glide->start();

@@ -360,6 +360,9 @@ bool EditorScreen::handleKey(QKeyEvent* event) {
     case EditorKeyAction::zoomOut:
         m_canvas->zoomAboutSelection(1 / kKeyZoomStep);
         break;
+    case EditorKeyAction::openStage:
+        Q_EMIT stageRequested();
+        break;
     }
     return true;
 }

@@ -154,6 +154,18 @@ CanvasViewMatrix CanvasGeometry::centredOn(QSizeF viewport, QPointF point, doubl
     return {scale, QPointF(viewport.width() / 2 - point.x() * scale, usable / 2 - point.y() * scale)};
 }
 
+CanvasViewMatrix CanvasGeometry::viewBetween(const CanvasViewMatrix& from, const CanvasViewMatrix& to,
+                                             QSizeF viewport, double t) {
+    const QPointF middle(viewport.width() / 2, viewport.height() / 2);
+    const double s0 = safeScale(from);
+    const double s1 = safeScale(to);
+    const double scale = s0 * std::pow(s1 / s0, t);
+    const QPointF p0 = from.inverted(middle);
+    const QPointF p1 = to.inverted(middle);
+    const QPointF focus = p0 + (p1 - p0) * t;
+    return {scale, middle - focus * scale};
+}
+
 CanvasViewMatrix CanvasGeometry::zoomedAbout(const CanvasViewMatrix& view, QPointF viewportPoint,
                                              double factor, double minScale, double maxScale) {
     if (!std::isfinite(factor) || !(factor > 0))

@@ -188,6 +188,7 @@ QList<RoutedEdge> EdgeLayout::routeEdges(const EdgeRoutingInput& input) {
     QList<RoutedEdge> routes;
     routes.reserve(input.edges.size());
     QList<EdgeConnection> hierarchyRoutes;
+    hierarchyRoutes.reserve(input.edges.size());
     struct PendingArrow {
         qsizetype route;
         int from;

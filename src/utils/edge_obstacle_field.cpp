@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -74,10 +73,26 @@ bool reaches(const QRectF& reach, QPointF p) {
     return p.x() >= reach.left() && p.x() <= reach.right() && p.y() >= reach.top() && p.y() <= reach.bottom();
 }
 
+// Working memory kept from one scoring to the next on the same thread: arrows are routed on every
+// change, and memory handed back to the system costs a page fault per page when taken again.
+struct ScoringBuffers {
+    std::vector<QPointF> samples;
+    std::vector<int> cells;
+    std::vector<int> cellStart;
+    std::vector<int> cellPoints;
+    std::vector<int> fill;
+};
+
+ScoringBuffers& scoringBuffers() {
+    thread_local ScoringBuffers buffers;
+    return buffers;
+}
+
 // Uniform grid over the finite sample points, each point in exactly one cell.
 class SampleGrid {
 public:
-    explicit SampleGrid(const std::vector<QPointF>& points) {
+    SampleGrid(const std::vector<QPointF>& points, ScoringBuffers& buffers)
+        : m_cellStart(buffers.cellStart), m_cellPoints(buffers.cellPoints) {
         // Kept as four numbers: a QRectF would recompute its right edge from a rounded width.
         qsizetype count = 0;
         for (const QPointF& p : points) {
@@ -107,7 +122,8 @@ public:
         }
         // Counting sort of the points by cell.
         m_cellStart.assign(size_t(m_columns) * m_rows + 1, 0);
-        std::vector<int> cells(points.size(), -1);
+        std::vector<int>& cells = buffers.cells;
+        cells.assign(points.size(), -1);
         for (size_t i = 0; i < points.size(); ++i) {
             const QPointF& p = points[i];
             if (std::isfinite(p.x()) && std::isfinite(p.y())) {
@@ -118,7 +134,8 @@ public:
         for (size_t c = 1; c < m_cellStart.size(); ++c)
             m_cellStart[c] += m_cellStart[c - 1];
         m_cellPoints.resize(m_cellStart.back());
-        std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+        std::vector<int>& fill = buffers.fill;
+        fill.assign(m_cellStart.begin(), m_cellStart.end() - 1);
         for (size_t i = 0; i < points.size(); ++i) {
             if (cells[i] >= 0)
                 m_cellPoints[fill[cells[i]]++] = int(i);
@@ -164,36 +181,8 @@ private:
     double m_cellsPerUnit = 1;
     int m_columns = 0;
     int m_rows = 0;
-    std::vector<int> m_cellStart; // cell c holds m_cellPoints[m_cellStart[c] … m_cellStart[c + 1])
-    std::vector<int> m_cellPoints;
-};
-
-// The square centres of each route, computed the first time a sample comes near the route.
-class SquareCentres {
-public:
-    explicit SquareCentres(const QList<EdgeConnection>& routes)
-        : m_routes(routes),
-          m_points(std::make_unique_for_overwrite<double[]>(size_t(routes.size()) * squaresPerRoute * 2)),
-          m_ready(routes.size(), 0) {}
-
-    // x and y of the route's squares in turn.
-    const double* of(int route) {
-        double* centres = m_points.get() + size_t(route) * squaresPerRoute * 2;
-        if (!m_ready[route]) {
-            for (int k = 0; k < squaresPerRoute; ++k) {
-                const QPointF centre = hierarchySample(m_routes[route], firstHierarchySample + k);
-                centres[2 * k] = centre.x();
-                centres[2 * k + 1] = centre.y();
-            }
-            m_ready[route] = 1;
-        }
-        return centres;
-    }
-
-private:
-    const QList<EdgeConnection>& m_routes;
-    std::unique_ptr<double[]> m_points; // left uninitialised: most routes are never sampled
-    std::vector<char> m_ready;
+    std::vector<int>& m_cellStart; // cell c holds m_cellPoints[m_cellStart[c] … m_cellStart[c + 1])
+    std::vector<int>& m_cellPoints;
 };
 
 } // namespace
@@ -239,7 +228,9 @@ EdgeObstacleField EdgeObstacleField::forMap(const EdgeRoutingInput& input) {
 }
 
 QList<qint64> EdgeObstacleField::scores(const QList<KeyedCandidate>& candidates) const {
-    std::vector<QPointF> samples;
+    ScoringBuffers& buffers = scoringBuffers();
+    std::vector<QPointF>& samples = buffers.samples;
+    samples.clear();
     samples.reserve(size_t(candidates.size()) * samplesPerCandidate);
     for (const KeyedCandidate& candidate : candidates) {
         for (int i = 1; i <= samplesPerCandidate; ++i)
@@ -248,8 +239,7 @@ QList<qint64> EdgeObstacleField::scores(const QList<KeyedCandidate>& candidates)
     QList<qint64> totals(candidates.size(), 0);
     if (samples.empty())
         return totals;
-    const SampleGrid grid(samples);
-    SquareCentres centres(m_routes);
+    const SampleGrid grid(samples, buffers);
 
     // Obstacles that are not finite (damaged boxes) are looked at for every sample, the way a full
     // scan would; finite ones only for the samples near them, since farther ones cost nothing.
@@ -283,16 +273,21 @@ QList<qint64> EdgeObstacleField::scores(const QList<KeyedCandidate>& candidates)
         const double limit = reach ? EdgeLayout::hierarchySampleSize / 2 + growth + EdgeLayout::nearDistance +
                                          1 + magnitude * 1e-9
                                    : std::numeric_limits<double>::infinity();
+        // The route's square centres, worked out when the first sample comes near: most routes have none.
+        std::array<QPointF, squaresPerRoute> squares;
+        bool squaresReady = false;
         forEachSample(reach, [&](int s) {
             const QPointF sample = samples[s];
-            const double* squares = centres.of(r);
+            if (!squaresReady) {
+                for (int k = 0; k < squaresPerRoute; ++k)
+                    squares[k] = hierarchySample(m_routes[r], firstHierarchySample + k);
+                squaresReady = true;
+            }
             qint64 cost = 0;
-            for (int k = 0; k < squaresPerRoute; ++k) {
-                const double x = squares[2 * k];
-                const double y = squares[2 * k + 1];
-                if (std::abs(sample.x() - x) > limit || std::abs(sample.y() - y) > limit)
+            for (const QPointF& square : squares) {
+                if (std::abs(sample.x() - square.x()) > limit || std::abs(sample.y() - square.y()) > limit)
                     continue;
-                cost += EdgeLayout::sampleCost(sample, grown(hierarchySquare({x, y})));
+                cost += EdgeLayout::sampleCost(sample, grown(hierarchySquare(square)));
             }
             totals[s / samplesPerCandidate] += cost;
         });

@@ -96,6 +96,8 @@ EditorKeyAction editorKeyAction(const EditorKeyInput& input) {
             break;
         }
     }
+    if (input.hasSelectedMap && input.key == Qt::Key_F5 && !hasAnyModifier(input.modifiers))
+        return EditorKeyAction::openStage;
     if (!input.hasSelectedMap || !input.hasSelectedNode)
         return EditorKeyAction::ignore;
     if (hasAnyModifier(input.modifiers))

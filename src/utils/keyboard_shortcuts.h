@@ -60,6 +60,7 @@ enum class EditorKeyAction {
     resetView, // Control+0
     zoomIn,    // Control+= (or +)
     zoomOut,   // Control+-
+    openStage, // F5, as presentation programs start a show
 };
 
 struct EditorKeyInput {

@@ -194,6 +194,18 @@ private Q_SLOTS:
                     2);
     }
 
+    void aMatchFoundFarZoomedOutIsBroughtToAReadableScale() {
+        Editor e;
+        MindMapCanvas& canvas = *e.screen.canvas();
+        canvas.viewTransform()->setMatrix({0.05, QPointF(canvas.width() / 2.0, canvas.height() / 2.0)});
+        e.press(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(e.bar().field(), QStringLiteral("college"));
+        QTRY_VERIFY(canvas.safeCurrentScale() >= 0.6);
+        const QPointF middle = QRectF(canvas.rect()).center();
+        QTRY_VERIFY((canvas.nodeRectInViewport(QStringLiteral("far")).center() - middle).manhattanLength() <
+                    2);
+    }
+
     void editingTheMapRefreshesTheMatches() {
         Editor e;
         e.press(Qt::Key_F, Qt::ControlModifier);

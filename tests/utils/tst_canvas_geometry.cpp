@@ -58,6 +58,21 @@ private Q_SLOTS:
         QCOMPARE(G::safeScale({0, {}}), 1.0);
     }
 
+    void glideBetweenViews() {
+        const QSizeF viewport(800, 600);
+        const CanvasViewMatrix from{0.05, QPointF(400, 300)};
+        const CanvasViewMatrix to = G::centredOn(viewport, {5000, -2000}, 0.8);
+        QCOMPARE(G::viewBetween(from, to, viewport, 0), from);
+        QCOMPARE(G::viewBetween(from, to, viewport, 1).scale, to.scale);
+        QVERIFY((G::viewBetween(from, to, viewport, 1).translation - to.translation).manhattanLength() <
+                1e-9);
+        // Halfway: the geometric mean of the scales, the middle of the screen halfway between the two points.
+        const CanvasViewMatrix half = G::viewBetween(from, to, viewport, 0.5);
+        QVERIFY(qFuzzyCompare(half.scale, 0.2));
+        const QPointF focus = half.inverted({400, 300});
+        QVERIFY((focus - QPointF(2500, -1000)).manhattanLength() < 1e-6);
+    }
+
     void contentVisibility() {
         const QRectF content(0, 0, 100, 100);
         QVERIFY(G::contentIntersectsViewport({}, {800, 600}, content));

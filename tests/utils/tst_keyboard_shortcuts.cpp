@@ -97,6 +97,10 @@ private Q_SLOTS:
             << int(Qt::Key_Minus) << ctrl << false << false << true << false << A::zoomOut;
         QTest::newRow("ctrl+alt+- does nothing")
             << int(Qt::Key_Minus) << (ctrl | alt) << false << false << true << false << A::ignore;
+        QTest::newRow("f5 opens the stage, also with nothing selected")
+            << int(Qt::Key_F5) << none << false << false << false << false << A::openStage;
+        QTest::newRow("f5 while typing is the field's")
+            << int(Qt::Key_F5) << none << false << true << true << false << A::ignore;
         QTest::newRow("ctrl+0 in a field is the field's")
             << int(Qt::Key_0) << ctrl << false << true << true << false << A::ignore;
     }
