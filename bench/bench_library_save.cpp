@@ -1,13 +1,16 @@
 // Saving a large library (streamed to a temporary file, flushed to the disk, renamed, with the
 // backup copy of the previous file), against writing, flushing and renaming the same number of
-// bytes. Check: at most 2 x. Also measures how late a 5 ms timer on the calling thread fires while
-// a save runs: the caller's event loop must keep answering (at most 20 ms late). For comparison it
-// prints the same lateness while the plain write runs on another thread: the disk work's own share.
+// bytes. Check: at most 1.5 x. For comparison it also prints the serialisation alone, written to
+// /dev/null: what the machine needs for the text itself, with no disk at all. Also measures how late a 5 ms
+// timer on the calling thread fires while a save runs: the caller's event loop must keep answering (at most
+// 20 ms late). For comparison it prints the same lateness while the plain write runs on another thread: the
+// disk work's own share.
 //
 // The times checked leave out time spent waiting for a free core (see RunQueueDelay), which on a
 // shared machine swamps the rest; the plain elapsed times and their ratio are printed beside them.
 #include "common/library_generator.h"
 #include "common/run_queue_delay.h"
+#include "services/store/library_writer.h"
 #include "services/store/serial_worker.h"
 #include "services/store/storage_service.h"
 
@@ -25,7 +28,7 @@
 
 namespace {
 
-constexpr double kMaxTimeRatio = 2.0;
+constexpr double kMaxTimeRatio = 1.5;
 constexpr double kMaxLatenessMs = 20.0;
 constexpr int kRuns = 3;
 
@@ -56,6 +59,15 @@ void writeFlushRename(const QString& folder, qint64 size) {
     ::fsync(file.handle());
     file.close();
     std::filesystem::rename(temp.toStdString(), (folder + QStringLiteral("/plain.json")).toStdString());
+}
+
+// The library's text written to /dev/null: the save's own work without the disk's.
+void serialiseOnly(const QList<ZarnMap>& maps) {
+    QFile sink(QStringLiteral("/dev/null"));
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        qFatal("cannot write /dev/null");
+    JsonFileStream out(sink);
+    LibraryWriter::write(out, maps, {});
 }
 
 // Runs the event loop while `future` is pending; returns the worst lateness of a 5 ms timer.
@@ -96,11 +108,14 @@ bool benchLibrary(const char* name, const QList<ZarnMap>& maps) {
 
     Timing bestSave{1e9, 1e9};
     Timing bestPlain{1e9, 1e9};
+    Timing bestText{1e9, 1e9};
     for (int run = 0; run < kRuns; ++run) {
         const Timing plain = timingOf([&] { writeFlushRename(dir.path(), size); });
         const Timing save = timingOf([&] { storage.saveAllMaps(maps, {}).waitForFinished(); });
+        const Timing text = timingOf([&] { serialiseOnly(maps); });
         bestPlain = {std::min(bestPlain.seconds, plain.seconds), std::min(bestPlain.elapsed, plain.elapsed)};
         bestSave = {std::min(bestSave.seconds, save.seconds), std::min(bestSave.elapsed, save.elapsed)};
+        bestText = {std::min(bestText.seconds, text.seconds), std::min(bestText.elapsed, text.elapsed)};
     }
     const double lateness = worstTimerLatenessMs(storage.saveAllMaps(maps, {}));
     const double plainLateness = plainWriteTimerLatenessMs(dir.path(), size);
@@ -108,11 +123,12 @@ bool benchLibrary(const char* name, const QList<ZarnMap>& maps) {
     const double ratio = bestSave.seconds / bestPlain.seconds;
     const bool ok = ratio <= kMaxTimeRatio && lateness <= kMaxLatenessMs;
     std::printf("%s, %.1f MB: save %.3f s, write+flush+rename %.3f s: time ratio %.2f (max %.1f; elapsed "
-                "%.3f s / %.3f s = %.2f); timer late by %.1f ms at worst during a save (max %.0f; %.1f ms "
-                "during the plain write): %s\n",
+                "%.3f s / %.3f s = %.2f; the text alone, no disk: %.3f s = %.2f x the plain write); timer "
+                "late by %.1f ms at worst during a save (max %.0f; %.1f ms during the plain write): %s\n",
                 name, double(size) / 1e6, bestSave.seconds, bestPlain.seconds, ratio, kMaxTimeRatio,
-                bestSave.elapsed, bestPlain.elapsed, bestSave.elapsed / bestPlain.elapsed, lateness,
-                kMaxLatenessMs, plainLateness, ok ? "ok" : "FAILED");
+                bestSave.elapsed, bestPlain.elapsed, bestSave.elapsed / bestPlain.elapsed, bestText.seconds,
+                bestText.seconds / bestPlain.seconds, lateness, kMaxLatenessMs, plainLateness,
+                ok ? "ok" : "FAILED");
     std::fflush(stdout);
     return ok;
 }

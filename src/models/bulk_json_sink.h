@@ -1,9 +1,9 @@
 #pragma once
 
+#include "models/json_escape.h"
 #include "models/json_io.h"
 #include "models/rapid_json_sink.h"
 
-#include <QStringEncoder>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -35,8 +35,9 @@ inline bool needsEscaping(const char* text, qsizetype size) {
     return false;
 }
 
-// A sink over a RapidJSON writer whose stream takes bulk bytes (`write(data, size)`): strings that
-// need no escaping bypass the writer's character-by-character path and are copied whole.
+// A sink over a RapidJSON writer whose stream takes bulk bytes (`write`, `claim`): the writer
+// places separators and writes numbers; strings are escaped straight into the stream, or copied
+// whole where they need no escaping.
 template <class Writer, class Stream> class BulkJsonSink final : public JsonSink {
 public:
     BulkJsonSink(Writer& writer, Stream& out) : m_writer(writer), m_out(out), m_plain(writer) {}
@@ -45,18 +46,22 @@ public:
     void startArray() override { m_plain.startArray(); }
     void endArray() override { m_plain.endArray(); }
     void key(const char* name) override { writeUnescaped(name, qsizetype(std::strlen(name))); }
+    void plainKey(const char* name, qsizetype size) override { writeUnescaped(name, size); }
+    // Escaped from UTF-16 straight into the stream; the writer only places the separator.
     void string(const QString& value) override {
-        // Into one reused buffer: a save converts hundreds of thousands of short texts.
-        m_utf8.resize(value.size() * 3);
-        const char* end = m_encoder.appendToBuffer(m_utf8.data(), value);
-        m_utf8.truncate(end - m_utf8.constData());
-        stringUtf8(m_utf8);
+        m_writer.RawValue("\"", 1, rapidjson::kStringType);
+        writeEscapedInParts(m_out, QStringView(value));
+        m_out.Put('"');
     }
+    // Not through the writer's own escaping: its vector scan leaves 0x1A-0x1F raw, which no JSON
+    // reader accepts.
     void stringUtf8(const QByteArray& utf8) override {
+        m_writer.RawValue("\"", 1, rapidjson::kStringType);
         if (needsEscaping(utf8.constData(), utf8.size()))
-            m_plain.stringUtf8(utf8);
+            writeEscapedInParts(m_out, utf8.constData(), utf8.size());
         else
-            writeUnescaped(utf8.constData(), utf8.size());
+            m_out.write(utf8.constData(), utf8.size());
+        m_out.Put('"');
     }
     void integer(qint64 value) override { m_plain.integer(value); }
     void real(double value) override { m_plain.real(value); }
@@ -75,8 +80,6 @@ private:
     Writer& m_writer;
     Stream& m_out;
     RapidJsonSink<Writer> m_plain;
-    QStringEncoder m_encoder{QStringEncoder::Utf8};
-    QByteArray m_utf8;
 };
 
 // A RapidJSON output stream writing straight into a byte array that grows geometrically, so a
@@ -100,6 +103,11 @@ public:
             grow(qsizetype(count));
     }
     void putUnsafe(char c) { m_data[m_used++] = c; }
+    char* claim(qsizetype count) {
+        reserve(size_t(count));
+        return m_data + m_used;
+    }
+    void commit(const char* end) { m_used = end - m_data; }
     void write(const char* data, qsizetype size) {
         reserve(size_t(size));
         std::memcpy(m_data + m_used, data, size_t(size));

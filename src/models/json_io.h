@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -30,6 +31,12 @@ public:
     virtual void startArray() = 0;
     virtual void endArray() = 0;
     virtual void key(const char* name) = 0;
+    // A key fixed at compile time (json::key<"name">(sink)): nothing to escape, and `name` is
+    // readable up to json::kKeyBlock bytes (zeros after the key), so writers copy it as one block.
+    virtual void plainKey(const char* name, qsizetype size) {
+        Q_UNUSED(size);
+        key(name);
+    }
     virtual void string(const QString& value) = 0;
     virtual void stringUtf8(const QByteArray& utf8) = 0;
     virtual void integer(qint64 value) = 0;
@@ -41,6 +48,26 @@ public:
 };
 
 namespace json {
+
+constexpr qsizetype kKeyBlock = 32;
+
+// A key checked when compiled: short, and nothing in it to escape.
+template <std::size_t N> struct KeyLiteral {
+    consteval KeyLiteral(const char (&name)[N]) {
+        static_assert(N <= std::size_t(kKeyBlock), "a key longer than a block");
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            if (name[i] < 0x20 || name[i] == '"' || name[i] == '\\')
+                throw "a key with a character to escape";
+            text[i] = name[i];
+        }
+    }
+    static constexpr qsizetype size = qsizetype(N) - 1;
+    char text[kKeyBlock] = {};
+};
+
+template <KeyLiteral Name> void key(JsonSink& sink) {
+    sink.plainKey(Name.text, Name.size);
+}
 
 // Serialises with `write` into a byte array; pretty uses two-space indentation.
 QByteArray writeToBytes(const std::function<void(JsonSink&)>& write, bool pretty);

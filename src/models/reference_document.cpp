@@ -19,20 +19,20 @@ ReferenceDocument ReferenceDocument::copyWith(std::optional<QString> id,
 
 void ReferenceDocument::toJson(JsonSink& sink, bool includeData) const {
     sink.startObject();
-    sink.key("id");
+    json::key<"id">(sink);
     sink.string(m.id);
-    sink.key("name");
+    json::key<"name">(sink);
     sink.string(m.name);
-    sink.key("mimeType");
+    json::key<"mimeType">(sink);
     sink.string(m.mimeType);
-    sink.key("addedAt");
+    json::key<"addedAt">(sink);
     sink.stringUtf8(iso_date::formatUtf8(m.addedAt));
     if (m.assetPath) {
-        sink.key("assetPath");
+        json::key<"assetPath">(sink);
         sink.string(*m.assetPath);
     }
     if (includeData) {
-        sink.key("data");
+        json::key<"data">(sink);
         sink.stringUtf8(m.data);
     }
     sink.endObject();

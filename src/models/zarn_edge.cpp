@@ -21,19 +21,19 @@ ZarnEdge ZarnEdge::copyWith(const ZarnEdgeChanges& c) const {
 
 void ZarnEdge::toJson(JsonSink& sink) const {
     sink.startObject();
-    sink.key("id");
+    json::key<"id">(sink);
     sink.string(m_id);
-    sink.key("fromNodeId");
+    json::key<"fromNodeId">(sink);
     sink.string(m_fromNodeId);
-    sink.key("toNodeId");
+    json::key<"toNodeId">(sink);
     sink.string(m_toNodeId);
-    sink.key("isReference");
+    json::key<"isReference">(sink);
     sink.boolean(m_isReference);
-    sink.key("label");
+    json::key<"label">(sink);
     sink.string(m_label);
-    sink.key("controlOffsetX");
+    json::key<"controlOffsetX">(sink);
     sink.real(m_controlOffsetX);
-    sink.key("controlOffsetY");
+    json::key<"controlOffsetY">(sink);
     sink.real(m_controlOffsetY);
     sink.endObject();
 }

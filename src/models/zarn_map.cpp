@@ -72,36 +72,36 @@ ZarnMap ZarnMap::copyWith(const ZarnMapChanges& c) const {
 
 void ZarnMap::toJson(JsonSink& sink, bool includeReferenceDocumentData) const {
     sink.startObject();
-    sink.key("id");
+    json::key<"id">(sink);
     sink.string(d->id);
-    sink.key("title");
+    json::key<"title">(sink);
     sink.string(d->title);
-    sink.key("createdAt");
+    json::key<"createdAt">(sink);
     sink.stringUtf8(iso_date::formatUtf8(d->createdAt));
-    sink.key("updatedAt");
+    json::key<"updatedAt">(sink);
     sink.stringUtf8(iso_date::formatUtf8(d->updatedAt));
     if (d->deletedAt) {
-        sink.key("deletedAt");
+        json::key<"deletedAt">(sink);
         sink.stringUtf8(iso_date::formatUtf8(*d->deletedAt));
     }
-    sink.key("tags");
+    json::key<"tags">(sink);
     sink.startArray();
     for (const QString& tag : d->tags)
         sink.string(tag);
     sink.endArray();
-    sink.key("nodes");
+    json::key<"nodes">(sink);
     sink.startArray();
     for (const ZarnNode& node : d->nodes)
         node.toJson(sink);
     sink.endArray();
-    sink.key("edges");
+    json::key<"edges">(sink);
     sink.startArray();
     for (const ZarnEdge& edge : d->edges)
         edge.toJson(sink);
     sink.endArray();
-    sink.key("rootNodeId");
+    json::key<"rootNodeId">(sink);
     sink.string(d->rootNodeId);
-    sink.key("referenceDocuments");
+    json::key<"referenceDocuments">(sink);
     sink.startArray();
     for (const ReferenceDocument& document : d->referenceDocuments)
         document.toJson(sink, includeReferenceDocumentData);

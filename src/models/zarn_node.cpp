@@ -10,16 +10,16 @@ namespace {
 
 constexpr const char* kContext = "node";
 
-void writeOptional(JsonSink& sink, const char* key, const std::optional<QString>& value) {
-    sink.key(key);
+template <json::KeyLiteral Key> void writeOptional(JsonSink& sink, const std::optional<QString>& value) {
+    json::key<Key>(sink);
     if (value)
         sink.string(*value);
     else
         sink.null();
 }
 
-void writeOptional(JsonSink& sink, const char* key, const std::optional<double>& value) {
-    sink.key(key);
+template <json::KeyLiteral Key> void writeOptional(JsonSink& sink, const std::optional<double>& value) {
+    json::key<Key>(sink);
     if (value)
         sink.real(*value);
     else
@@ -98,35 +98,35 @@ ZarnNode ZarnNode::copyWith(const ZarnNodeChanges& c) const {
 
 void ZarnNode::toJson(JsonSink& sink) const {
     sink.startObject();
-    sink.key("id");
+    json::key<"id">(sink);
     sink.string(d->id);
-    sink.key("text");
+    json::key<"text">(sink);
     sink.string(d->text);
-    sink.key("positionX");
+    json::key<"positionX">(sink);
     sink.real(d->positionX);
-    sink.key("positionY");
+    json::key<"positionY">(sink);
     sink.real(d->positionY);
-    sink.key("colorIndex");
+    json::key<"colorIndex">(sink);
     sink.integer(d->colorIndex);
-    sink.key("isCollapsed");
+    json::key<"isCollapsed">(sink);
     sink.boolean(d->isCollapsed);
-    writeOptional(sink, "width", d->width);
-    writeOptional(sink, "height", d->height);
-    writeOptional(sink, "notes", d->notes);
-    writeOptional(sink, "link", d->link);
-    sink.key("imageData");
+    writeOptional<"width">(sink, d->width);
+    writeOptional<"height">(sink, d->height);
+    writeOptional<"notes">(sink, d->notes);
+    writeOptional<"link">(sink, d->link);
+    json::key<"imageData">(sink);
     if (d->imageData)
         sink.stringUtf8(*d->imageData);
     else
         sink.null();
-    writeOptional(sink, "imageMimeType", d->imageMimeType);
-    writeOptional(sink, "imageName", d->imageName);
-    writeOptional(sink, "parentId", d->parentId);
-    sink.key("manualOffsetX");
+    writeOptional<"imageMimeType">(sink, d->imageMimeType);
+    writeOptional<"imageName">(sink, d->imageName);
+    writeOptional<"parentId">(sink, d->parentId);
+    json::key<"manualOffsetX">(sink);
     sink.real(d->manualOffsetX);
-    sink.key("manualOffsetY");
+    json::key<"manualOffsetY">(sink);
     sink.real(d->manualOffsetY);
-    sink.key("textStyles");
+    json::key<"textStyles">(sink);
     sink.startArray();
     for (const auto& style : d->textStyles)
         style.toJson(sink);

@@ -16,20 +16,20 @@ int clampToInt(qint64 v) {
 
 void ZarnTextStyleRange::toJson(JsonSink& sink) const {
     sink.startObject();
-    sink.key("start");
+    json::key<"start">(sink);
     sink.integer(m_start);
-    sink.key("end");
+    json::key<"end">(sink);
     sink.integer(m_end);
-    sink.key("fontSize");
+    json::key<"fontSize">(sink);
     if (m_fontSize)
         sink.real(*m_fontSize);
     else
         sink.null();
-    sink.key("bold");
+    json::key<"bold">(sink);
     sink.boolean(m_bold);
-    sink.key("italic");
+    json::key<"italic">(sink);
     sink.boolean(m_italic);
-    sink.key("underline");
+    json::key<"underline">(sink);
     sink.boolean(m_underline);
     sink.endObject();
 }

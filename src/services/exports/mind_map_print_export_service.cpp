@@ -148,24 +148,29 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
     if (bandRows <= 0)
         bandRows = PngBandWriter::bandRowsFor(width, height);
     bandRows = std::min(bandRows, height);
-    // Two bands: one is compressed on its own thread while the next is painted.
-    QImage bands[2] = {QImage(width, bandRows, QImage::Format_RGB32),
-                       QImage(width, bandRows, QImage::Format_RGB32)};
-    if (bands[0].isNull() || bands[1].isNull())
+    // One band is painted and filtered here while the rows before it are checksummed and deflated on
+    // their own thread: the two halves take about the same time.
+    QImage band(width, bandRows, QImage::Format_RGB32);
+    if (band.isNull())
         throw ExportError(systemL10n().exportPngEncodingFailed());
+    PngBandWriter::PreparedRows prepared[2];
     std::future<bool> encoding;
     int current = 0;
     for (int top = 0; top < height; top += bandRows, current = 1 - current) {
-        QImage& band = bands[current];
         band.fill(Qt::white);
         {
             QPainter painter(&band);
             painter.translate(0, -top);
             sheet.paint(painter, QRectF(0, top, width, bandRows));
         }
+        const bool ready = writer.prepareBand(band, prepared[current]);
         if (encoding.valid() && !encoding.get())
             break;
-        encoding = std::async(std::launch::async, [&writer, &band] { return writer.writeBand(band); });
+        if (!ready)
+            break;
+        encoding = std::async(std::launch::async, [&writer, rows = &prepared[current]] {
+            return writer.compressPrepared(*rows);
+        });
     }
     if (encoding.valid())
         encoding.get();

@@ -52,7 +52,7 @@ public:
     static QByteArray buildPdfBytes(const MindMapExportInput& input, const QPageLayout& pageFormat);
     static QByteArray buildPngBytes(const MindMapExportInput& input);
     // Streams the PNG to `device`, band by band: memory stays bounded whatever the map's size.
-    // `bandRows` 0 picks bands of about 24 MB.
+    // `bandRows` 0 picks bands of about 12 MB.
     static void writePng(const MindMapExportInput& input, QIODevice* device, int bandRows = 0);
     static QString buildSvg(const MindMapExportInput& input);
 

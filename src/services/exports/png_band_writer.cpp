@@ -1,14 +1,21 @@
 #include "services/exports/png_band_writer.h"
 
+#include "services/exports/fast_deflater.h"
+
 #include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-constexpr qint64 kBandBytes = qint64(24) << 20;
+// Bands this small filter faster (more of a band is still cached) and keep memory low.
+constexpr qint64 kBandBytes = qint64(12) << 20;
 constexpr qint64 kFastCompressionPixels = qint64(64) << 20;
 // libpng's own IDAT size: keeps the file byte for byte what libpng would write.
 constexpr size_t kIdatBytes = 8192;
@@ -32,24 +39,36 @@ inline quint32 bytewiseDifference(quint32 a, quint32 b) {
 // One row with the SUB filter: each RGB byte less the one of the pixel to its left. Pixels are
 // 0xAARRGGBB; the output is R, G, B per pixel. Writes up to kRowSlack bytes past the row.
 constexpr size_t kRowSlack = 16;
+
+// How many pixels from `x` on equal `left`.
+inline int runLength(const quint32* pixels, int x, int width, quint32 left) {
+    int end = x;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(left));
+    for (; end + 4 <= width; end += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + end));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(four, wanted)));
+        if (same != 0xFFFF)
+            return end + (std::countr_zero(~same) >> 2) - x;
+    }
+#endif
+    while (end < width && pixels[end] == left)
+        ++end;
+    return end - x;
+}
+
 void subFilterRow(const quint32* pixels, int width, unsigned char* out) {
     *out++ = 1; // SUB
     quint32 left = 0;
     int x = 0;
     while (x < width) {
-        // Runs of one colour (most of a sheet) filter to zeros, four pixels at a time.
-        if (x + 4 <= width) {
-            quint64 first;
-            quint64 second;
-            std::memcpy(&first, pixels + x, 8);
-            std::memcpy(&second, pixels + x + 2, 8);
-            const quint64 pair = quint64(left) | (quint64(left) << 32);
-            if (first == pair && second == pair) {
-                std::memset(out, 0, 16);
-                out += 12;
-                x += 4;
-                continue;
-            }
+        // Runs of one colour (most of a sheet) filter to zeros.
+        if (const int run = runLength(pixels, x, width, left)) {
+            std::memset(out, 0, size_t(run) * 3);
+            out += size_t(run) * 3;
+            x += run;
+            if (x == width)
+                break;
         }
         const quint32 pixel = pixels[x];
         const quint32 rgb0 = qToBigEndian(bytewiseDifference(pixel, left) << 8);
@@ -71,7 +90,17 @@ PngBandWriter::PngBandWriter(QIODevice* device, int width, int height, int compr
         return;
     }
     // Raw deflate: the checksum is computed here, much faster than zlib's on mostly blank rows.
-    // The filtered strategy is what libpng picks for filtered rows.
+    // The fast levels have their own deflater with zlib's bytes; the filtered strategy (what libpng
+    // picks for filtered rows) makes no difference to them.
+    if (FastDeflater::handles(m_level)) {
+        m_fast = std::make_unique<FastDeflater>(
+            m_level,
+            [](void* writer, const unsigned char* data, size_t size) {
+                static_cast<PngBandWriter*>(writer)->appendToStream(data, size);
+            },
+            this);
+        return;
+    }
     if (deflateInit2(m_zlib.get(), m_level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
         setError("the PNG encoder could not be set up");
         return;
@@ -97,37 +126,6 @@ void PngBandWriter::setError(const char* message) {
     if (!m_failed)
         m_error = QString::fromUtf8(message);
     m_failed = true;
-}
-
-quint32 PngBandWriter::adler32(quint32 adler, const unsigned char* data, size_t size) {
-    constexpr quint32 base = 65521;
-    // The most bytes before the sums must be reduced to stay within 32 bits.
-    constexpr size_t block = 5552;
-    quint32 a = adler & 0xFFFF;
-    quint32 b = adler >> 16;
-    while (size > 0) {
-        size_t n = std::min(size, block);
-        size -= n;
-        for (; n >= 8; n -= 8, data += 8) {
-            quint64 word;
-            std::memcpy(&word, data, 8);
-            if (word == 0) { // eight zeros leave `a` as it is and add it eight times to `b`
-                b += a * 8;
-                continue;
-            }
-            for (int k = 0; k < 8; ++k) {
-                a += data[k];
-                b += a;
-            }
-        }
-        for (; n > 0; --n) {
-            a += *data++;
-            b += a;
-        }
-        a %= base;
-        b %= base;
-    }
-    return (b << 16) | a;
 }
 
 void PngBandWriter::writeChunk(const char type[4], const unsigned char* data, size_t size) {
@@ -202,7 +200,13 @@ bool PngBandWriter::writeHeader() {
 }
 
 bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) {
-    m_adler = adler32(m_adler, data, size);
+    if (m_fast) {
+        m_fast->compress(data, size, last);
+        if (last)
+            writeTrailer(m_fast->adler());
+        return !m_failed;
+    }
+    m_adler = FastDeflater::adler32(m_adler, data, size);
     z_stream_s& z = *m_zlib;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
@@ -224,52 +228,97 @@ bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) 
         if (last ? result == Z_STREAM_END : (z.avail_in == 0 && !full))
             break;
     }
-    if (last) {
-        unsigned char trailer[4];
-        putBigEndian(trailer, m_adler);
-        appendToStream(trailer, 4);
-        if (m_streamUsed > 0)
-            emitIdat();
-    }
+    if (last)
+        writeTrailer(m_adler);
     return !m_failed;
 }
 
-bool PngBandWriter::writeBand(const QImage& band) {
-    if (m_failed || m_finished)
+void PngBandWriter::writeTrailer(quint32 adler) {
+    unsigned char trailer[4];
+    putBigEndian(trailer, adler);
+    appendToStream(trailer, 4);
+    if (m_streamUsed > 0)
+        emitIdat();
+}
+
+bool PngBandWriter::acceptBand(const QImage& band) {
+    if (m_prepareFailed)
         return false;
     if (band.width() != m_width ||
         (band.format() != QImage::Format_RGB32 && band.format() != QImage::Format_ARGB32)) {
-        setError("a band of the wrong format was given");
+        m_prepareError = QStringLiteral("a band of the wrong format was given");
+        m_prepareFailed = true;
         return false;
     }
-    if (!m_started) {
-        m_started = true;
-        if (!writeHeader())
-            return false;
-    }
-    const int count = std::min(band.height(), m_height - m_rowsWritten);
-    const size_t rowBytes = size_t(m_width) * 3 + 1;
-    const int batchRows = int(std::max<size_t>(1, kBatchBytes / rowBytes));
-    m_rows.resize(size_t(batchRows) * rowBytes + kRowSlack);
-    for (int first = 0; first < count; first += batchRows) {
-        const int rows = std::min(batchRows, count - first);
-        for (int row = 0; row < rows; ++row)
-            subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width,
-                         m_rows.data() + size_t(row) * rowBytes);
-        if (!compress(m_rows.data(), size_t(rows) * rowBytes, false))
-            return false;
-    }
-    m_rowsWritten += count;
     return true;
 }
 
-bool PngBandWriter::finish() {
+void PngBandWriter::filterRows(const QImage& band, int first, int count, unsigned char* out) {
+    const size_t rowBytes = size_t(m_width) * 3 + 1;
+    for (int row = 0; row < count; ++row) {
+        unsigned char* rowOut = out + size_t(row) * rowBytes;
+        subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width, rowOut);
+    }
+}
+
+bool PngBandWriter::startOnce() {
     if (m_failed || m_finished)
-        return !m_failed && m_finished;
-    if (m_rowsWritten != m_height) {
+        return false;
+    if (!m_started) {
+        m_started = true;
+        return writeHeader();
+    }
+    return true;
+}
+
+bool PngBandWriter::writeBand(const QImage& band) {
+    if (!acceptBand(band) || !startOnce())
+        return false;
+    const int count = std::min(band.height(), m_height - m_rowsPrepared);
+    const size_t rowBytes = size_t(m_width) * 3 + 1;
+    // Small batches stay in the cache between filtering and deflate.
+    const int batchRows = int(std::max<size_t>(1, kBatchBytes / rowBytes));
+    m_rows.bytes.resize(size_t(batchRows) * rowBytes + kRowSlack);
+    for (int first = 0; first < count; first += batchRows) {
+        const int rows = std::min(batchRows, count - first);
+        filterRows(band, first, rows, m_rows.bytes.data());
+        if (!compress(m_rows.bytes.data(), size_t(rows) * rowBytes, false))
+            return false;
+    }
+    m_rowsPrepared += count;
+    return true;
+}
+
+bool PngBandWriter::prepareBand(const QImage& band, PreparedRows& out) {
+    out.size = 0;
+    if (!acceptBand(band))
+        return false;
+    const int count = std::min(band.height(), m_height - m_rowsPrepared);
+    const size_t rowBytes = size_t(m_width) * 3 + 1;
+    const size_t needed = size_t(count) * rowBytes;
+    if (out.bytes.size() < needed + kRowSlack)
+        out.bytes.resize(needed + kRowSlack);
+    filterRows(band, 0, count, out.bytes.data());
+    out.size = needed;
+    m_rowsPrepared += count;
+    return true;
+}
+
+bool PngBandWriter::compressPrepared(const PreparedRows& rows) {
+    if (!startOnce())
+        return false;
+    return rows.size == 0 || compress(rows.bytes.data(), rows.size, false);
+}
+
+bool PngBandWriter::finish() {
+    if (failed() || m_finished)
+        return !failed() && m_finished;
+    if (m_rowsPrepared != m_height) {
         setError("the image is missing rows");
         return false;
     }
+    if (!startOnce())
+        return false;
     m_finished = true;
     if (!compress(nullptr, 0, true))
         return false;

@@ -6,14 +6,21 @@
 #include <cstring>
 #include <memory>
 
+class BackgroundFileWriter;
+
 // A RapidJSON output stream that writes to an open file through its own buffer, so a library of
-// any size streams to disk without its text ever being held whole. The first write error is kept
-// and later output dropped; check failed() after Flush().
+// any size streams to disk without its text ever being held whole. Once a first buffer is full,
+// buffers are written by a BackgroundFileWriter while the next one fills, so a large file costs
+// the longer of producing and writing rather than their sum. The first write error is kept and later
+// output dropped; check failed() after Flush().
 class JsonFileStream {
 public:
     using Ch = char;
 
     explicit JsonFileStream(QFile& file, qsizetype bufferSize = qsizetype(1) << 20);
+    ~JsonFileStream();
+    JsonFileStream(const JsonFileStream&) = delete;
+    JsonFileStream& operator=(const JsonFileStream&) = delete;
 
     void Put(char c) {
         if (m_used == m_size)
@@ -31,6 +38,13 @@ public:
         std::memset(m_buffer.get() + m_used, c, count);
         m_used += qsizetype(count);
     }
+    // Writing in place: room for `count` bytes at the returned address, then commit(end of what
+    // was written). Nothing else may be written in between.
+    char* claim(qsizetype count) {
+        reserve(size_t(count));
+        return m_buffer.get() + m_used;
+    }
+    void commit(const char* end) { m_used = end - m_buffer.get(); }
     // Bulk bytes, bypassing the writer (already-escaped JSON text). Short ones, most of a save's
     // writes, are copied inline.
     void write(const char* data, qsizetype size) {
@@ -41,7 +55,8 @@ public:
         }
         writeLong(data, size);
     }
-    void Flush() { drain(); }
+    // Everything written so far is in the file (not yet flushed to the disk).
+    void Flush();
 
     bool failed() const { return m_failed; }
     QString errorString() const { return m_error; }
@@ -57,12 +72,14 @@ private:
     void writeLong(const char* data, qsizetype size);
     void makeRoom(size_t count);
     void drain();
+    void finishBackground();
     void writeThrough(const char* data, qsizetype size);
 
     QFile& m_file;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_size;
     qsizetype m_used = 0;
+    std::unique_ptr<BackgroundFileWriter> m_background;
     bool m_failed = false;
     QString m_error;
 };

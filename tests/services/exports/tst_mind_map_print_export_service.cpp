@@ -236,16 +236,24 @@ private Q_SLOTS:
                     seed = seed * 1664525u + 1013904223u;
                     image.setPixel(x, y, seed);
                 }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        PngBandWriter writer(&buffer, width, image.height(), level);
-        for (int top = 0; top < image.height(); top += 40)
-            QVERIFY(writer.writeBand(image.copy(0, top, width, 40)));
-        QVERIFY(writer.finish());
-        const QImage decoded = QImage::fromData(bytes, "PNG");
-        QVERIFY(!decoded.isNull());
-        QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+        // In one go, and in two stages as the export's pipeline writes.
+        for (const bool twoStages : {false, true}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            PngBandWriter writer(&buffer, width, image.height(), level);
+            PngBandWriter::PreparedRows rows;
+            for (int top = 0; top < image.height(); top += 40) {
+                const QImage band = image.copy(0, top, width, 40);
+                QVERIFY(twoStages ? writer.prepareBand(band, rows) && writer.compressPrepared(rows)
+                                  : writer.writeBand(band));
+            }
+            QVERIFY(writer.finish());
+            const QImage decoded = QImage::fromData(bytes, "PNG");
+            QVERIFY(!decoded.isNull());
+            QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32),
+                     image.convertToFormat(QImage::Format_RGB32));
+        }
     }
 
     void edgesFollowTheDisplayedNodesAndTheRightAngleSetting() {
