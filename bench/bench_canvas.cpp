@@ -1,9 +1,11 @@
 // Canvas drawing and interaction cost, offscreen with software rendering. Every figure is a ratio or
 // a frame budget measured in this one run; exits non-zero when one is exceeded.
+#include "common/bench_timing.h"
 #include "common/canvas_bench_maps.h"
+#include "common/canvas_feed.h"
 #include "common/limit_checks.h"
+#include "common/opened_map_session.h"
 #include "painting/edge_painter.h"
-#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "utils/edge_layout.h"
 #include "utils/layout_utils.h"
@@ -15,32 +17,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
 using canvas_bench::gridMap;
-
-CanvasInputs inputsFor(const ZarnMap& map, std::optional<QString> selected = std::nullopt) {
-    CanvasInputs inputs;
-    inputs.map = map;
-    inputs.visibleNodes = ZarnMapController::visibleNodes(map);
-    inputs.visibleEdges = ZarnMapController::visibleEdges(map);
-    inputs.selectedNodeId = selected;
-    return inputs;
-}
-
-double elapsedMs(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
 
 void drawFrame(MindMapCanvas& canvas, QImage& frame) {
     canvas.render(&frame);
@@ -77,13 +61,6 @@ long residentKb() {
     return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
 }
 
-template <typename T> T waitFor(QFuture<T> future) {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,12 +77,12 @@ int main(int argc, char** argv) {
         const long rssBefore = residentKb();
         MindMapCanvas largeCanvas;
         largeCanvas.resize(1920, 1080);
-        largeCanvas.setInputs(inputsFor(large, QStringLiteral("n3")));
+        largeCanvas.setInputs(canvasInputsFor(large, QStringLiteral("n3")));
         drawFrame(largeCanvas, frame);
         const double addedMb = (residentKb() - rssBefore) / 1024.0;
         MindMapCanvas smallCanvas;
         smallCanvas.resize(1920, 1080);
-        smallCanvas.setInputs(inputsFor(small, QStringLiteral("n3")));
+        smallCanvas.setInputs(canvasInputsFor(small, QStringLiteral("n3")));
         drawFrame(smallCanvas, frame);
         const auto [largePan, smallPan] = panFrameMs(largeCanvas, smallCanvas, frame, 5);
         std::printf("pan frame: 5,000 nodes %.2f ms, 500 nodes %.2f ms\n", largePan, smallPan);
@@ -144,7 +121,7 @@ int main(int argc, char** argv) {
                                   MindMapCanvas canvas;
                                   canvas.resize(1920, 1080);
                                   phases[0] = t.nsecsElapsed() / 1e6;
-                                  canvas.setInputs(inputsFor(opened));
+                                  canvas.setInputs(canvasInputsFor(opened));
                                   phases[1] = t.nsecsElapsed() / 1e6;
                                   canvas.resetView();
                                   phases[2] = t.nsecsElapsed() / 1e6;
@@ -176,23 +153,11 @@ int main(int argc, char** argv) {
         return check.exitCode();
 
     // Dragging a node of a 2,000-node map with automatic arrangement through a real controller.
-    QTemporaryDir dir;
-    StorageService storage(dir.path());
-    const ZarnMap tree = LayoutUtils::arrangeHierarchically(gridMap(2000, 40, 40, 4));
-    waitFor(storage.saveAllMaps({tree}, {}));
-    waitFor(storage.saveAutoArrangeNodes(true));
-    ZarnMapController controller(ZarnMapController::Services{
-        .storage = &storage, .clock = [] { return QDateTime::currentDateTime(); }});
-    waitFor(controller.loadMaps());
-    controller.openMap(tree.id());
+    OpenedMapSession session(LayoutUtils::arrangeHierarchically(gridMap(2000, 40, 40, 4)), true);
+    ZarnMapController& controller = session.controller();
     MindMapCanvas dragCanvas;
     dragCanvas.resize(1920, 1080);
-    const auto refresh = [&] {
-        CanvasInputs inputs = inputsFor(*controller.selectedMap(), controller.selectedNodeId());
-        dragCanvas.setInputs(inputs, &controller.lastChange());
-    };
-    QObject::connect(&controller, &ZarnMapController::changed, &dragCanvas, refresh);
-    refresh();
+    followController(dragCanvas, controller);
     const QString dragged = QStringLiteral("n1234");
     const ZarnNode start = *controller.selectedMap()->nodeById(dragged);
     dragCanvas.viewTransform()->setMatrix(

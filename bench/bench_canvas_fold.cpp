@@ -1,17 +1,16 @@
 // Folding and unfolding a 2,000-node branch of a 5,000-node map through a real controller and canvas,
 // against a plain re-arrangement of the same map (a text edit): each figure is a ratio measured in this
 // one run, plus the frames of the placement animation that follows. Exits non-zero past a limit.
+#include "common/bench_timing.h"
+#include "common/canvas_feed.h"
 #include "common/limit_checks.h"
-#include "services/store/storage_service.h"
-#include "state/map_tree.h"
+#include "common/opened_map_session.h"
 #include "state/zarn_map_controller.h"
 #include "utils/layout_utils.h"
 #include "widgets/canvas/mind_map_canvas.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -45,23 +44,6 @@ ZarnMap foldMap() {
     return ZarnMap({.id = "bench", .title = "Bench", .nodes = nodes, .edges = edges, .rootNodeId = "root"});
 }
 
-double elapsedMs(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-template <typename T> void waitFor(QFuture<T> future) {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,31 +53,11 @@ int main(int argc, char** argv) {
     LimitChecks check;
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
 
-    QTemporaryDir dir;
-    StorageService storage(dir.path());
-    const ZarnMap map = LayoutUtils::arrangeHierarchically(foldMap());
-    waitFor(storage.saveAllMaps({map}, {}));
-    waitFor(storage.saveAutoArrangeNodes(true));
-    ZarnMapController controller(ZarnMapController::Services{
-        .storage = &storage, .clock = [] { return QDateTime::currentDateTime(); }});
-    waitFor(controller.loadMaps());
-    controller.openMap(map.id());
-
-    // The canvas fed as the editor feeds it.
+    OpenedMapSession session(LayoutUtils::arrangeHierarchically(foldMap()), true);
+    ZarnMapController& controller = session.controller();
     MindMapCanvas canvas;
     canvas.resize(1920, 1080);
-    const auto refresh = [&] {
-        const ZarnMap open = *controller.selectedMap();
-        CanvasInputs inputs;
-        inputs.map = open;
-        inputs.visibleNodes = ZarnMapController::visibleNodes(open);
-        inputs.visibleEdges = ZarnMapController::visibleEdges(open);
-        inputs.hiddenCounts = map_tree::hiddenCounts(open);
-        inputs.selectedNodeId = controller.selectedNodeId();
-        canvas.setInputs(inputs, &controller.lastChange());
-    };
-    QObject::connect(&controller, &ZarnMapController::changed, &canvas, refresh);
-    refresh();
+    followController(canvas, controller);
     canvas.resetView();
     canvas.render(&frame);
 

@@ -1,7 +1,9 @@
 // Typing into the inline editor of a node of a 2,000-node map: each key, handled and drawn, against
 // the 16 ms frame budget and against drawing the whole window once, measured in this one run.
 // Offscreen, software rendering, real key events; exits non-zero when a limit is exceeded.
+#include "common/bench_timing.h"
 #include "common/canvas_bench_maps.h"
+#include "common/canvas_feed.h"
 #include "common/limit_checks.h"
 #include "state/zarn_map_controller.h"
 #include "utils/node_layout.h"
@@ -19,13 +21,6 @@
 #include <vector>
 
 namespace {
-
-double elapsedMs(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
 
 // Lets every posted event run, the repaint included.
 void settle() {
@@ -54,11 +49,7 @@ int main(int argc, char** argv) {
         editor->setLook(NodeLayout::layoutTextStyle(), canvas.colorScheme());
         return editor;
     });
-    CanvasInputs inputs;
-    inputs.map = map;
-    inputs.visibleNodes = ZarnMapController::visibleNodes(map);
-    inputs.visibleEdges = ZarnMapController::visibleEdges(map);
-    canvas.setInputs(inputs);
+    canvas.setInputs(canvasInputsFor(map));
     canvas.show();
     if (!QTest::qWaitForWindowExposed(&canvas))
         return 2;

@@ -1,5 +1,6 @@
 // Tree arrangement cost against the bare minimum any arrangement pays: copying the node list with new
 // positions. Prints the ratios it checks; exits non-zero when one is exceeded.
+#include "common/bench_timing.h"
 #include "utils/layout_utils.h"
 #include "utils/node_layout.h"
 
@@ -38,13 +39,6 @@ ZarnMap randomTree(int count, unsigned seed) {
         nodes << ZarnNode(std::move(fields));
     }
     return ZarnMap({.id = "bench", .title = "Bench", .nodes = nodes, .rootNodeId = "n0"});
-}
-
-double elapsedMs(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 void bareCopy(const ZarnMap& map) {

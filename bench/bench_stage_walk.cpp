@@ -1,10 +1,11 @@
 // Walking a 5,000-node talk on stage: from the clicker key to the first frame of the glide, and the
 // cost of one glide frame, each against a 16 ms display frame, measured in this run. Offscreen,
 // software rendering; exits non-zero when a figure exceeds its limit.
+#include "common/bench_timing.h"
 #include "common/limit_checks.h"
+#include "common/opened_map_session.h"
 #include "l10n/app_localizations.h"
 #include "screens/stage_screen.h"
-#include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 #include "utils/layout_utils.h"
 #include "widgets/canvas/canvas_view_transform.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,16 +46,6 @@ ZarnMap talk(int count) {
         ZarnMap({.id = "talk", .title = "Talk", .nodes = nodes, .edges = edges, .rootNodeId = "n0"}));
 }
 
-template <typename T> void waitFor(QFuture<T> future) {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,12 +54,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     LimitChecks check(3);
 
-    QTemporaryDir dir;
-    StorageService storage(dir.path());
-    waitFor(storage.saveAllMaps({talk(5000)}, {}));
-    ZarnMapController controller(ZarnMapController::Services{.storage = &storage});
-    waitFor(controller.loadMaps());
-    controller.openMap("talk");
+    OpenedMapSession session(talk(5000), false);
+    ZarnMapController& controller = session.controller();
     UiContext context({.controller = &controller}, l10nForPreferredLanguages({"en"}),
                       ColorScheme::fromSeed(ColorScheme::appSeed(), true));
     StageScreen stage(context);

@@ -110,6 +110,19 @@ QPainterPath exposedPieces(const QList<EdgePiece>& pieces, const QRectF& exposed
     return path;
 }
 
+// The box around a route's end and control points, which holds the whole curve.
+QRectF controlRect(const EdgeConnection& route) {
+    const std::array<QPointF, 4> p{route.start(), route.control1(), route.control2(), route.end()};
+    double left = p[0].x(), right = left, top = p[0].y(), bottom = top;
+    for (const QPointF& q : p) {
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 } // namespace
 
 EdgeLook EdgeLook::canvas(bool stageMode, double stageFontScale) {
@@ -212,17 +225,8 @@ PaintedEdge EdgePainter::painted(qsizetype index, const ZarnEdge& edge, const Ed
         drawable = drawable && std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) < limit &&
                    std::abs(p.y()) < limit;
     }
-    if (drawable) {
-        const std::array<QPointF, 4> p{route.start(), route.control1(), route.control2(), route.end()};
-        double left = p[0].x(), right = left, top = p[0].y(), bottom = top;
-        for (const QPointF& q : p) {
-            left = std::min(left, q.x());
-            right = std::max(right, q.x());
-            top = std::min(top, q.y());
-            bottom = std::max(bottom, q.y());
-        }
-        routeRect = QRectF(QPointF(left, top), QPointF(right, bottom));
-    }
+    if (drawable)
+        routeRect = controlRect(route);
     QRectF bounds = routeRect.united(head.controlPointRect());
     bounds = bounds.adjusted(-grow, -grow, grow, grow);
     if (m_look.labels && edge.isReference() && !edge.label().trimmed().isEmpty())
@@ -248,18 +252,6 @@ constexpr double kBoxReach = EdgeLayout::obstacleGrowth + EdgeLayout::nearDistan
 constexpr double kRouteReach = EdgeLayout::hierarchySampleSize / 2 + kBoxReach;
 // Past this many changed obstacles, arrows test the changes' bounding box instead.
 constexpr qsizetype kMaxChangedObstacles = 64;
-
-QRectF controlRect(const EdgeConnection& route) {
-    const std::array<QPointF, 4> p{route.start(), route.control1(), route.control2(), route.end()};
-    double left = p[0].x(), right = left, top = p[0].y(), bottom = top;
-    for (const QPointF& q : p) {
-        left = std::min(left, q.x());
-        right = std::max(right, q.x());
-        top = std::min(top, q.y());
-        bottom = std::max(bottom, q.y());
-    }
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
-}
 
 // Where obstacles moved since the last update; an arrow whose samples lie elsewhere keeps its score.
 class ChangedObstacles {

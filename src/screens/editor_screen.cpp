@@ -19,6 +19,7 @@
 #include "widgets/inline_editor/node_text_field.h"
 #include "widgets/outline/outline_panel.h"
 #include "widgets/page_stack.h"
+#include "widgets/theme/app_theme.h"
 #include "widgets/ui_context.h"
 
 #include <QKeyEvent>
@@ -160,15 +161,7 @@ bool EditorScreen::isShowingMap() const {
 void EditorScreen::applyLook() {
     const AppLocalizations& l10n = m_context.l10n();
     const ColorScheme& scheme = m_context.scheme();
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, scheme.surface);
-    palette.setColor(QPalette::WindowText, scheme.onSurface);
-    palette.setColor(QPalette::Base, scheme.surface);
-    palette.setColor(QPalette::Text, scheme.onSurface);
-    palette.setColor(QPalette::Button, scheme.surfaceContainer);
-    palette.setColor(QPalette::ButtonText, scheme.onSurface);
-    palette.setColor(QPalette::Highlight, scheme.primary);
-    palette.setColor(QPalette::HighlightedText, scheme.onPrimary);
+    const QPalette palette = AppTheme::screenPalette(this->palette(), scheme, scheme.surface);
     setPalette(palette);
     m_toolbar->setLook(l10n, scheme);
     m_outline->setLook(l10n, scheme);

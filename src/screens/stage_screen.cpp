@@ -14,6 +14,7 @@
 #include "widgets/stage/stage_node_panel.h"
 #include "widgets/stage/stage_timer.h"
 #include "widgets/stage/stage_toolbar.h"
+#include "widgets/theme/app_theme.h"
 #include "widgets/ui_context.h"
 
 #include <QApplication>
@@ -116,15 +117,8 @@ void StageScreen::applyLook() {
     m_scheme = followsApp ? m_context.scheme() : ColorScheme::fromSeed(ColorScheme::stageSeed(), true);
     const AppLocalizations& l10n = m_context.l10n();
 
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, followsApp ? m_scheme.surfaceContainerLowest : kForcedBackground);
-    palette.setColor(QPalette::WindowText, m_scheme.onSurface);
-    palette.setColor(QPalette::Base, m_scheme.surface);
-    palette.setColor(QPalette::Text, m_scheme.onSurface);
-    palette.setColor(QPalette::Button, m_scheme.surfaceContainer);
-    palette.setColor(QPalette::ButtonText, m_scheme.onSurface);
-    palette.setColor(QPalette::Highlight, m_scheme.primary);
-    palette.setColor(QPalette::HighlightedText, m_scheme.onPrimary);
+    const QPalette palette = AppTheme::screenPalette(
+        this->palette(), m_scheme, followsApp ? m_scheme.surfaceContainerLowest : kForcedBackground);
     setPalette(palette);
     m_stage->setPalette(palette);
     m_notFound->setPalette(palette);

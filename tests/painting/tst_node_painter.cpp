@@ -2,8 +2,8 @@
 #include "painting/node_palette.h"
 #include "painting/picture_cache.h"
 #include "painting/styled_text.h"
+#include "support/plain_png.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -26,16 +26,6 @@ ZarnNode nodeOf(ZarnNodeFields fields) {
     if (fields.id.isEmpty())
         fields.id = QStringLiteral("n");
     return ZarnNode(std::move(fields));
-}
-
-QByteArray pngBase64(QColor color, QSize size = {40, 30}) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes.toBase64();
 }
 
 // A PNG whose header claims `side` x `side` pixels, with no real image data after it.
@@ -210,7 +200,7 @@ private Q_SLOTS:
     void pictures_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("decodes");
-        QTest::newRow("a picture") << pngBase64(Qt::red) << true;
+        QTest::newRow("a picture") << plainPng({40, 30}, Qt::red).toBase64() << true;
         QTest::newRow("not base64") << QByteArray("%%%") << false;
         QTest::newRow("base64 of no picture") << QByteArray("aGVsbG8=") << false;
         QTest::newRow("claims 20000 x 20000") << claimedPngBase64(20000) << false;
@@ -237,7 +227,7 @@ private Q_SLOTS:
     }
 
     void pictureCacheIsBounded() {
-        const QByteArray data = pngBase64(Qt::blue, {100, 100});
+        const QByteArray data = plainPng({100, 100}, Qt::blue).toBase64();
         PictureCache cache(100 * 100 * 4 * 2 + 200);
         for (int i = 0; i < 5; ++i)
             cache.picture(nodeOf({.id = QStringLiteral("n%1").arg(i), .imageData = data}), {},

@@ -1,3 +1,4 @@
+#include "editor_window.h"
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
 #include "screens/editor_screen.h"
@@ -33,34 +34,16 @@ ZarnMap foldMap() {
         .build();
 }
 
-struct Editor {
-    EditingControllerFixture fixture;
-    AppLocalizationsEn l10n;
-    MindMapPrintExportService exports;
-    UiContext context;
-    EditorScreen screen;
-
+struct Editor : EditorWindow {
     explicit Editor(ZarnMap map = foldMap())
-        : fixture(map, /*autoArrange=*/true), exports(fixture.dialogs),
-          context({.controller = fixture.controller.get(),
-                   .fileDialogs = &fixture.dialogs,
-                   .printExport = &exports},
-                  l10n, ColorScheme::fromSeed(ColorScheme::appSeed(), false)),
-          screen(context) {
-        fixture.controller->unfoldAll(); // nothing folded: no step, but the map is arranged below
-        fixture.controller->toggleCollapsed(QStringLiteral("a"));
-        fixture.controller->toggleCollapsed(QStringLiteral("a"));
-        screen.resize(1200, 800);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-        QVERIFY(QTest::qWaitForWindowActive(&screen));
-        QTRY_VERIFY(screen.hasFocus());
+        : EditorWindow(map, {1200, 800}, /*autoArrange=*/true, [](ZarnMapController& controller) {
+              controller.unfoldAll(); // nothing folded: no step, but the map is arranged below
+              controller.toggleCollapsed(QStringLiteral("a"));
+              controller.toggleCollapsed(QStringLiteral("a"));
+          }) {
         QTest::qWait(50); // the first view fit
     }
-    ZarnMapController& controller() { return *fixture.controller; }
     MindMapCanvas* canvas() { return screen.canvas(); }
-    QWidget* focused() { return QApplication::focusWidget() ? QApplication::focusWidget() : &screen; }
-    void press(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focused(), Qt::Key(key), mods); }
     QString selected() { return controller().selectedNodeId().value_or(QString()); }
     bool folded(const QString& id) { return fixture.node(id).isCollapsed(); }
     bool shown(const QString& id) { return canvas()->scene().item(id) != nullptr; }
@@ -69,13 +52,6 @@ struct Editor {
         const CanvasNodeItem* item = canvas()->scene().item(id);
         return item ? canvas()->viewMatrix().toTransform().mapRect(item->foldMarkRect()).center().toPoint()
                     : QPoint();
-    }
-    InlineNodeEditor* inlineEditor() {
-        for (InlineNodeEditor* editor : screen.findChildren<InlineNodeEditor*>()) {
-            if (!editor->isEnded())
-                return editor;
-        }
-        return nullptr;
     }
     // Clicks the entry with this text in the menu that opens.
     static bool choose(const QString& text) {

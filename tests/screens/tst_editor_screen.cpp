@@ -1,3 +1,4 @@
+#include "editor_window.h"
 #include "l10n/app_localizations.h"
 #include "screens/editor_body.h"
 #include "screens/editor_panel_widths.h"
@@ -30,41 +31,10 @@ ZarnMap sampleMap() {
     return MapBuilder("m", "Talk").root("r", "Root").child("a", "r", "Alpha").child("b", "a", "Beta").build();
 }
 
-// A real controller over a temporary folder, scripted dialogs, and the editor on top.
-struct Editor {
-    EditingControllerFixture fixture;
-    AppLocalizationsEn l10n;
-    MindMapPrintExportService exports;
-    UiContext context;
-    EditorScreen screen;
-    QSignalSpy messages;
-
-    explicit Editor(QSize size = {1200, 800}, ZarnMap map = sampleMap())
-        : fixture(map), exports(fixture.dialogs),
-          context({.controller = fixture.controller.get(),
-                   .fileDialogs = &fixture.dialogs,
-                   .printExport = &exports},
-                  l10n, ColorScheme::fromSeed(ColorScheme::appSeed(), false)),
-          screen(context), messages(&context, &UiContext::messageRequested) {
-        screen.resize(size);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-        QVERIFY(QTest::qWaitForWindowActive(&screen));
-        QTRY_VERIFY(screen.hasFocus());
-    }
-    ZarnMapController& controller() { return *fixture.controller; }
-    QWidget* focused() { return QApplication::focusWidget() ? QApplication::focusWidget() : &screen; }
-    void press(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focused(), Qt::Key(key), mods); }
+struct Editor : EditorWindow {
+    explicit Editor(QSize size = {1200, 800}, ZarnMap map = sampleMap()) : EditorWindow(map, size) {}
     EditorConfirmDialog* dialog() { return screen.findChild<EditorConfirmDialog*>(); }
     QString lastMessage() { return messages.isEmpty() ? QString() : messages.last().at(0).toString(); }
-    // The editor the canvas has open, if any (closed ones are deleted a little later).
-    InlineNodeEditor* inlineEditor() {
-        for (InlineNodeEditor* editor : screen.findChildren<InlineNodeEditor*>()) {
-            if (!editor->isEnded())
-                return editor;
-        }
-        return nullptr;
-    }
     bool editing() { return inlineEditor() && inlineEditor()->textField()->hasFocus(); }
 };
 } // namespace

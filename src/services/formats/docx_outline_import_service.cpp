@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/ids.h"
 #include "models/iso_date.h"
-#include "services/file_dialogs.h"
+#include "services/formats/outline_file_import.h"
 #include "services/formats/outline_format_error.h"
 #include "services/formats/xml_encoding.h"
 #include "services/formats/xml_utils.h"
@@ -247,15 +247,11 @@ int levelFor(qint64 indent) {
 } // namespace
 
 QFuture<std::optional<ZarnMap>> DocxOutlineImportService::importOfficialOutline() {
-    return m_dialogs.openFile(systemL10n().docxImportDialogTitle(), {QStringLiteral("docx")}, true)
-        .then(QtFuture::Launch::Async, [](const std::optional<OpenedFile>& file) -> std::optional<ZarnMap> {
-            if (!file)
-                return std::nullopt;
-            const std::optional<QByteArray> bytes = tryReadOpenedFile(*file);
-            if (!bytes)
-                throw OutlineFormatError(systemL10n().docxUnreadableFile());
-            return parseDocx(*bytes, fallbackTitleFor(openedFileName(*file)));
-        });
+    return importOutlineFile(m_dialogs, systemL10n().docxImportDialogTitle(), QStringLiteral("docx"),
+                             &AppLocalizations::docxUnreadableFile,
+                             [](const QByteArray& bytes, const QString& fileName) {
+                                 return parseDocx(bytes, fallbackTitleFor(fileName));
+                             });
 }
 
 QString DocxOutlineImportService::cleanTitle(const QString& text) {

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/ids.h"
 #include "models/iso_date.h"
-#include "services/file_dialogs.h"
+#include "services/formats/outline_file_import.h"
 #include "services/formats/outline_format_error.h"
 #include "services/formats/xml_encoding.h"
 #include "services/formats/xml_utils.h"
@@ -115,15 +115,11 @@ bool isSpaceOrTab(QChar c) {
 } // namespace
 
 QFuture<std::optional<ZarnMap>> OpmlImportService::importOpmlOutline() {
-    return m_dialogs.openFile(systemL10n().opmlImportDialogTitle(), {QStringLiteral("opml")}, true)
-        .then(QtFuture::Launch::Async, [](const std::optional<OpenedFile>& file) -> std::optional<ZarnMap> {
-            if (!file)
-                return std::nullopt;
-            const std::optional<QByteArray> bytes = tryReadOpenedFile(*file);
-            if (!bytes)
-                throw OutlineFormatError(systemL10n().opmlUnreadableFile());
-            return parseOpml(*bytes, fallbackTitleFor(openedFileName(*file)));
-        });
+    return importOutlineFile(m_dialogs, systemL10n().opmlImportDialogTitle(), QStringLiteral("opml"),
+                             &AppLocalizations::opmlUnreadableFile,
+                             [](const QByteArray& bytes, const QString& fileName) {
+                                 return parseOpml(bytes, fallbackTitleFor(fileName));
+                             });
 }
 
 QString OpmlImportService::sanitizeXml(QString text) {

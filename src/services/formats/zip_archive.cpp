@@ -45,6 +45,23 @@ struct FileCloser {
     }
 }
 
+// libzip's read of an in-memory source: the next bytes of `bytes` from `at` on, as many as fit.
+zip_int64_t readFromBuffer(const QByteArray& bytes, zip_uint64_t& at, void* data, zip_uint64_t length) {
+    const zip_uint64_t n = qMin<zip_uint64_t>(length, zip_uint64_t(bytes.size()) - at);
+    std::memcpy(data, bytes.constData() + at, n);
+    at += n;
+    return zip_int64_t(n);
+}
+
+// Fills in libzip's stat record of a source holding `size` bytes; the caller adds what else it knows.
+zip_stat_t* statOfSize(void* data, zip_uint64_t size) {
+    auto* stat = static_cast<zip_stat_t*>(data);
+    zip_stat_init(stat);
+    stat->valid = ZIP_STAT_SIZE;
+    stat->size = size;
+    return stat;
+}
+
 // A deflate stream made beforehand, handed to libzip as already compressed so it is copied as is.
 struct Precompressed {
     QByteArray deflated;
@@ -60,20 +77,13 @@ zip_int64_t precompressedSource(void* userdata, void* data, zip_uint64_t length,
     case ZIP_SOURCE_OPEN:
         state->offset = 0;
         return 0;
-    case ZIP_SOURCE_READ: {
-        const zip_uint64_t n =
-            qMin<zip_uint64_t>(length, zip_uint64_t(state->deflated.size()) - state->offset);
-        std::memcpy(data, state->deflated.constData() + state->offset, n);
-        state->offset += n;
-        return zip_int64_t(n);
-    }
+    case ZIP_SOURCE_READ:
+        return readFromBuffer(state->deflated, state->offset, data, length);
     case ZIP_SOURCE_CLOSE:
         return 0;
     case ZIP_SOURCE_STAT: {
-        auto* stat = static_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
-        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-        stat->size = state->size;
+        zip_stat_t* stat = statOfSize(data, state->size);
+        stat->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
         stat->comp_size = zip_uint64_t(state->deflated.size());
         stat->comp_method = ZIP_CM_DEFLATE;
         stat->crc = state->crc;
@@ -112,22 +122,13 @@ zip_int64_t memoryTargetSource(void* userdata, void* data, zip_uint64_t length, 
     case ZIP_SOURCE_OPEN:
         target->readAt = 0;
         return 0;
-    case ZIP_SOURCE_READ: {
-        const zip_uint64_t n =
-            qMin<zip_uint64_t>(length, zip_uint64_t(target->committed.size()) - target->readAt);
-        std::memcpy(data, target->committed.constData() + target->readAt, n);
-        target->readAt += n;
-        return zip_int64_t(n);
-    }
+    case ZIP_SOURCE_READ:
+        return readFromBuffer(target->committed, target->readAt, data, length);
     case ZIP_SOURCE_CLOSE:
         return 0;
-    case ZIP_SOURCE_STAT: {
-        auto* stat = static_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
-        stat->valid = ZIP_STAT_SIZE;
-        stat->size = zip_uint64_t(target->committed.size());
+    case ZIP_SOURCE_STAT:
+        statOfSize(data, zip_uint64_t(target->committed.size()));
         return sizeof(zip_stat_t);
-    }
     case ZIP_SOURCE_SEEK: {
         const zip_int64_t at = zip_source_seek_compute_offset(
             target->readAt, zip_uint64_t(target->committed.size()), data, length, &target->error);

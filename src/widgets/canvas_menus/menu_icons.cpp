@@ -1,9 +1,9 @@
 #include "widgets/canvas_menus/menu_icons.h"
 
-#include <QIconEngine>
+#include "widgets/line_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 
@@ -115,42 +115,13 @@ void drawIcon(QPainter& p, MenuIcon icon) {
     }
 }
 
-// Draws at whatever size and device pixel ratio the menu asks for, so icons stay crisp.
-class LineIconEngine final : public QIconEngine {
-public:
-    LineIconEngine(MenuIcon icon, QColor color) : m_icon(icon), m_color(color) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.38);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / 24.0, rect.height() / 24.0);
-        painter->setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(Qt::NoBrush);
-        drawIcon(*painter, m_icon);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine* clone() const override { return new LineIconEngine(m_icon, m_color); }
-
-private:
-    MenuIcon m_icon;
-    QColor m_color;
-};
-
 } // namespace
 
 QIcon menuIcon(MenuIcon icon, const QColor& color) {
-    return QIcon(new LineIconEngine(icon, color));
+    return lineIcon(
+        [icon](QPainter& p, const QColor& ink) {
+            p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            drawIcon(p, icon);
+        },
+        color);
 }

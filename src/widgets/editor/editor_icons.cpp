@@ -1,9 +1,9 @@
 #include "widgets/editor/editor_icons.h"
 
-#include <QIconEngine>
+#include "widgets/line_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 
@@ -199,37 +199,8 @@ void drawIcon(QPainter& p, EditorIcon kind, const QColor& color) {
     }
 }
 
-// Draws on demand at the size asked, so the icon is sharp at every device pixel ratio.
-class LineIconEngine : public QIconEngine {
-public:
-    LineIconEngine(EditorIcon kind, QColor color) : m_kind(kind), m_color(color) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(0.38f);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / 24.0, rect.height() / 24.0);
-        drawIcon(*painter, m_kind, color);
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-    QIconEngine* clone() const override { return new LineIconEngine(m_kind, m_color); }
-
-private:
-    EditorIcon m_kind;
-    QColor m_color;
-};
-
 } // namespace
 
 QIcon editorIcon(EditorIcon kind, const QColor& color) {
-    return QIcon(new LineIconEngine(kind, color));
+    return lineIcon([kind](QPainter& p, const QColor& ink) { drawIcon(p, kind, ink); }, color);
 }

@@ -1,8 +1,9 @@
 #include "widgets/home/line_icons.h"
 
+#include "widgets/line_icon.h"
+
 #include <QGuiApplication>
 #include <QHash>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -70,45 +71,15 @@ QByteArray svgFor(Icon which, const QColor& color) {
            "</svg>";
 }
 
-// Renders at whatever size and device pixel ratio the widget asks for.
-class LineIconEngine final : public QIconEngine {
-public:
-    LineIconEngine(Icon which, const QColor& color) : m_which(which), m_color(color) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.38);
-        QSvgRenderer renderer(svgFor(m_which, color));
-        renderer.render(painter, QRectF(rect));
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        QPixmap result(size * scale);
-        result.fill(Qt::transparent);
-        {
-            QPainter painter(&result);
-            paint(&painter, QRect(QPoint(0, 0), size * scale), mode, state);
-        }
-        result.setDevicePixelRatio(scale);
-        return result;
-    }
-
-    QIconEngine* clone() const override { return new LineIconEngine(m_which, m_color); }
-
-private:
-    Icon m_which;
-    QColor m_color;
-};
-
 } // namespace
 
 QIcon icon(Icon which, const QColor& color) {
-    return QIcon(new LineIconEngine(which, color));
+    return lineIcon(
+        [which](QPainter& p, const QColor& ink) {
+            QSvgRenderer renderer(svgFor(which, ink));
+            renderer.render(&p, QRectF(0, 0, 24, 24));
+        },
+        color);
 }
 
 QPixmap pixmap(Icon which, const QColor& color, int size, qreal devicePixelRatio) {

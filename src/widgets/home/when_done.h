@@ -8,6 +8,24 @@
 #include <exception>
 #include <functional>
 
+namespace when_done_detail {
+
+// Runs `body`; what it throws goes to `failed` as the error's text.
+template <typename Body>
+void reportingFailure(const std::function<void(const QString&)>& failed, Body&& body) {
+    try {
+        body();
+    } catch (const LocalizedError& error) {
+        if (failed)
+            failed(error.message());
+    } catch (const std::exception& error) {
+        if (failed)
+            failed(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace when_done_detail
+
 // Runs `done` with the future's result, or `failed` with the error's text, on the UI thread once
 // the future finishes, but only while `owner` still exists: a screen closed meanwhile shows no
 // message and opens nothing.
@@ -18,20 +36,14 @@ void whenDone(QObject* owner, QFuture<T> future, std::function<void(const T&)> d
     QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done, failed] {
         watcher->deleteLater();
         QFuture<T> finished = watcher->future();
-        try {
+        when_done_detail::reportingFailure(failed, [&] {
             finished.waitForFinished(); // rethrows the failure
             if (finished.isCanceled() || finished.resultCount() == 0)
                 return;
             const T result = finished.result();
             if (done)
                 done(result);
-        } catch (const LocalizedError& error) {
-            if (failed)
-                failed(error.message());
-        } catch (const std::exception& error) {
-            if (failed)
-                failed(QString::fromUtf8(error.what()));
-        }
+        });
     });
     watcher->setFuture(future);
 }
@@ -42,17 +54,11 @@ inline void whenDone(QObject* owner, QFuture<void> future, std::function<void()>
     auto* watcher = new QFutureWatcher<void>(owner);
     QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done, failed] {
         watcher->deleteLater();
-        try {
+        when_done_detail::reportingFailure(failed, [&] {
             watcher->future().waitForFinished();
             if (done && !watcher->future().isCanceled())
                 done();
-        } catch (const LocalizedError& error) {
-            if (failed)
-                failed(error.message());
-        } catch (const std::exception& error) {
-            if (failed)
-                failed(QString::fromUtf8(error.what()));
-        }
+        });
     });
     watcher->setFuture(future);
 }

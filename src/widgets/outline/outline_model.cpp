@@ -54,6 +54,15 @@ void OutlineModel::touch(const QString& nodeId) {
         Q_EMIT dataChanged(index(row), index(row));
 }
 
+void OutlineModel::touchSelection(const std::optional<QString>& previous) {
+    if (previous == m_selected)
+        return;
+    if (previous)
+        touch(*previous);
+    if (m_selected)
+        touch(*m_selected);
+}
+
 void OutlineModel::update(const ZarnMap& map, const std::optional<QString>& selectedNodeId,
                           const ControllerChange* change) {
     const std::optional<QString> previousSelection = m_selected;
@@ -61,12 +70,7 @@ void OutlineModel::update(const ZarnMap& map, const std::optional<QString>& sele
     if (change && !change->everything && change->mapId == map.id() && m_map.id() == map.id()) {
         if (change->selectionOnly || map.isSameAs(m_map)) {
             m_map = map;
-            if (previousSelection != m_selected) {
-                if (previousSelection)
-                    touch(*previousSelection);
-                if (m_selected)
-                    touch(*m_selected);
-            }
+            touchSelection(previousSelection);
             return;
         }
         if (change->nodesAdded.isEmpty() && change->nodesRemoved.isEmpty()) {
@@ -76,12 +80,7 @@ void OutlineModel::update(const ZarnMap& map, const std::optional<QString>& sele
                 m_map = map;
                 for (const QString& id : change->nodesChanged)
                     touch(id);
-                if (previousSelection != m_selected) {
-                    if (previousSelection)
-                        touch(*previousSelection);
-                    if (m_selected)
-                        touch(*m_selected);
-                }
+                touchSelection(previousSelection);
                 return;
             }
             reset(map, std::move(rows));

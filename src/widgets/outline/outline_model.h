@@ -39,6 +39,8 @@ public:
 private:
     void reset(const ZarnMap& map, QList<OutlineRow> rows);
     void touch(const QString& nodeId);
+    // Redraws the rows of the old and the new selection when they differ.
+    void touchSelection(const std::optional<QString>& previous);
 
     ZarnMap m_map;
     QList<OutlineRow> m_rows;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/stage/stage_budget_display.h"
+#include "widgets/theme/app_theme.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QCloseEvent>
@@ -98,15 +99,11 @@ PresenterWindow::PresenterWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 void PresenterWindow::setLook(const AppLocalizations& l10n, const ColorScheme& scheme) {
     m_l10n = &l10n;
     m_scheme = scheme;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, scheme.surfaceContainerLowest);
-    palette.setColor(QPalette::WindowText, scheme.onSurface);
+    // Quieter fields and tonal buttons than the screens have.
+    QPalette palette = AppTheme::screenPalette(this->palette(), scheme, scheme.surfaceContainerLowest);
     palette.setColor(QPalette::Base, scheme.surfaceContainerLow);
-    palette.setColor(QPalette::Text, scheme.onSurface);
     palette.setColor(QPalette::Button, scheme.secondaryContainer);
     palette.setColor(QPalette::ButtonText, scheme.onSecondaryContainer);
-    palette.setColor(QPalette::Highlight, scheme.primary);
-    palette.setColor(QPalette::HighlightedText, scheme.onPrimary);
     setPalette(palette);
     setAutoFillBackground(true);
     const QString muted = QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name());

@@ -58,6 +58,18 @@ QPalette palette(const ColorScheme& s) {
     return p;
 }
 
+QPalette screenPalette(QPalette base, const ColorScheme& scheme, const QColor& window) {
+    base.setColor(QPalette::Window, window);
+    base.setColor(QPalette::WindowText, scheme.onSurface);
+    base.setColor(QPalette::Base, scheme.surface);
+    base.setColor(QPalette::Text, scheme.onSurface);
+    base.setColor(QPalette::Button, scheme.surfaceContainer);
+    base.setColor(QPalette::ButtonText, scheme.onSurface);
+    base.setColor(QPalette::Highlight, scheme.primary);
+    base.setColor(QPalette::HighlightedText, scheme.onPrimary);
+    return base;
+}
+
 QString styleSheet(const ColorScheme& s) {
     // State layers: the content colour over the container at 8 % (hover) and 12 % (pressed).
     const QColor hover = ColorScheme::blend(s.surface, s.onSurface, 0.08);

@@ -15,6 +15,9 @@
 namespace AppTheme {
 
 QPalette palette(const ColorScheme& scheme);
+// `base` with a screen's roles from the scheme: `window` behind, text on surface, buttons on the
+// surface container, the selection in primary.
+QPalette screenPalette(QPalette base, const ColorScheme& scheme, const QColor& window);
 QString styleSheet(const ColorScheme& scheme);
 
 // Sets the Fusion style, the palette and the style sheet on the application.

@@ -4,6 +4,8 @@
 #include "services/formats/ill_formed_word_xml.h"
 #include "services/formats/outline_format_error.h"
 #include "services/formats/zip_archive.h"
+#include "support/await_future.h"
+#include "support/thrown_message.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -260,12 +262,7 @@ private Q_SLOTS:
         QFETCH(QString, french);
         for (const auto& [language, expected] : {std::pair{"en", english}, std::pair{"fr", french}}) {
             overrideSystemLanguages(QStringList{language});
-            try {
-                parse(bytes);
-                QFAIL("no error");
-            } catch (const OutlineFormatError& error) {
-                QCOMPARE(error.message(), expected);
-            }
+            QCOMPARE(thrownMessage<OutlineFormatError>([&] { parse(bytes); }), expected);
         }
     }
 
@@ -273,12 +270,8 @@ private Q_SLOTS:
     void illFormedPartFails() {
         QFETCH(QByteArray, xml);
         overrideSystemLanguages(QStringList{"en"});
-        try {
-            parse(docxWith(xml));
-            QFAIL("no error");
-        } catch (const OutlineFormatError& error) {
-            QCOMPARE(error.message(), AppLocalizationsEn().docxInvalidXml());
-        }
+        QCOMPARE(thrownMessage<OutlineFormatError>([&] { parse(docxWith(xml)); }),
+                 AppLocalizationsEn().docxInvalidXml());
     }
 
     void readsLargeDocuments() {
@@ -303,12 +296,8 @@ private Q_SLOTS:
         for (int i = 0; i < 1500; ++i)
             xml += "</p>";
         xml += "</document>";
-        try {
-            parse(docxWith(xml));
-            QFAIL("no error");
-        } catch (const OutlineFormatError& error) {
-            QCOMPARE(error.message(), AppLocalizationsEn().docxTooMuchText());
-        }
+        QCOMPARE(thrownMessage<OutlineFormatError>([&] { parse(docxWith(xml)); }),
+                 AppLocalizationsEn().docxTooMuchText());
     }
 
     void importAsksForAFile() {
@@ -324,20 +313,11 @@ private Q_SLOTS:
         dialogs.replyToOpen(OpenedFile{"", onDisk.fileName(), std::nullopt});
         dialogs.replyToOpen(OpenedFile{"", "", std::nullopt});
 
-        auto next = [&] {
-            auto future = service.importOfficialOutline();
-            future.waitForFinished();
-            return future;
-        };
-        QVERIFY(!next().result());
-        QCOMPARE(next().result()->title(), "Texte");
-        QCOMPARE(next().result()->title(), "Sur Disque");
-        try {
-            next().result();
-            QFAIL("no error");
-        } catch (const OutlineFormatError& error) {
-            QCOMPARE(error.message(), "Impossible de lire le fichier Word sélectionné.");
-        }
+        QVERIFY(!await(service.importOfficialOutline()));
+        QCOMPARE(await(service.importOfficialOutline())->title(), "Texte");
+        QCOMPARE(await(service.importOfficialOutline())->title(), "Sur Disque");
+        QCOMPARE(thrownMessage<OutlineFormatError>([&] { await(service.importOfficialOutline()); }),
+                 "Impossible de lire le fichier Word sélectionné.");
         QVERIFY(dialogs.allRepliesUsed());
         const auto& call = dialogs.calls().first();
         QCOMPARE(call.title, "Importer un plan Word");

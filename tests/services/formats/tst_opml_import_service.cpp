@@ -2,6 +2,8 @@
 #include "services/file_dialogs.h"
 #include "services/formats/opml_import_service.h"
 #include "services/formats/outline_format_error.h"
+#include "support/await_future.h"
+#include "support/thrown_message.h"
 #include "utils/node_layout.h"
 
 #include <QDir>
@@ -175,12 +177,7 @@ private Q_SLOTS:
         QFETCH(QString, french);
         for (const auto& [language, expected] : {std::pair{"en", english}, std::pair{"fr", french}}) {
             overrideSystemLanguages(QStringList{language});
-            try {
-                parse(bytes);
-                QFAIL("no error");
-            } catch (const OutlineFormatError& error) {
-                QCOMPARE(error.message(), expected);
-            }
+            QCOMPARE(thrownMessage<OutlineFormatError>([&] { parse(bytes); }), expected);
         }
     }
 
@@ -257,20 +254,11 @@ private Q_SLOTS:
         dialogs.replyToOpen(OpenedFile{"", onDisk.fileName(), std::nullopt});
         dialogs.replyToOpen(OpenedFile{"gone.opml", dir.filePath("gone.opml"), std::nullopt});
 
-        auto next = [&] {
-            auto future = service.importOpmlOutline();
-            future.waitForFinished();
-            return future;
-        };
-        QVERIFY(!next().result());
-        QCOMPARE(next().result()->title(), "Plan");
-        QCOMPARE(next().result()->title(), "On disk");
-        try {
-            next().result();
-            QFAIL("no error");
-        } catch (const OutlineFormatError& error) {
-            QCOMPARE(error.message(), "Unable to read the selected OPML file.");
-        }
+        QVERIFY(!await(service.importOpmlOutline()));
+        QCOMPARE(await(service.importOpmlOutline())->title(), "Plan");
+        QCOMPARE(await(service.importOpmlOutline())->title(), "On disk");
+        QCOMPARE(thrownMessage<OutlineFormatError>([&] { await(service.importOpmlOutline()); }),
+                 "Unable to read the selected OPML file.");
         QVERIFY(dialogs.allRepliesUsed());
         const auto& call = dialogs.calls().first();
         QCOMPARE(call.title, "Import an OPML outline");

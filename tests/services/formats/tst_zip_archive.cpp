@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "services/formats/zip_archive.h"
+#include "support/thrown_message.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -111,12 +112,8 @@ private Q_SLOTS:
     }
     void unreadableBytesAreRefused() {
         QFETCH(QByteArray, bytes);
-        try {
-            ZipArchive::fromBytes(bytes);
-            QFAIL("no error");
-        } catch (const ZipError& error) {
-            QCOMPARE(error.message(), QStringLiteral("The file is not a ZIP archive or is damaged."));
-        }
+        QCOMPARE(thrownMessage<ZipError>([&] { ZipArchive::fromBytes(bytes); }),
+                 QStringLiteral("The file is not a ZIP archive or is damaged."));
     }
 
     void corruptedDataFailsTheCrcCheck_data() {
@@ -133,13 +130,8 @@ private Q_SLOTS:
         const qsizetype last = at + ZipArchive::fromBytes(zip).entries().at(0).compressedSize - 2;
         zip[last] = char(zip[last] ^ 0x01);
         const ZipArchive archive = ZipArchive::fromBytes(zip);
-        try {
-            archive.read(0);
-            QFAIL("no error");
-        } catch (const ZipError& error) {
-            QVERIFY2(error.message().contains(QStringLiteral("\"doc.pdf\" is damaged")),
-                     qPrintable(error.message()));
-        }
+        const QString message = thrownMessage<ZipError>([&] { archive.read(0); });
+        QVERIFY2(message.contains(QStringLiteral("\"doc.pdf\" is damaged")), qPrintable(message));
     }
 
     void limitsAreCheckedOnInflatedBytes() {
@@ -170,12 +162,8 @@ private Q_SLOTS:
         // The total over all reads from one archive.
         const ZipArchive total = ZipArchive::fromBytes(zip, {.maxTotalSize = 1 << 20});
         QCOMPARE(total.read(1).size(), 600 << 10);
-        try {
-            total.read(1);
-            QFAIL("no error");
-        } catch (const ZipError& error) {
-            QCOMPARE(error.message(), QStringLiteral("The archive unpacks to more than the allowed 1 MB."));
-        }
+        QCOMPARE(thrownMessage<ZipError>([&] { total.read(1); }),
+                 QStringLiteral("The archive unpacks to more than the allowed 1 MB."));
     }
 
     void archivesBeyondTheClassicLimitsStillWrite() {

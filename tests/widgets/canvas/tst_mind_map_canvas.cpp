@@ -44,6 +44,16 @@ struct CanvasFixture {
     MindMapCanvas canvas;
 };
 
+// Collects the areas painted on the widget it is installed on.
+struct PaintSpy : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMindMapCanvas : public QObject {
@@ -322,14 +332,7 @@ private Q_SLOTS:
         CanvasFixture f;
         f.controller().selectNode(QString("a"));
         QCoreApplication::processEvents();
-        struct PaintSpy : QObject {
-            QRegion painted;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Paint)
-                    painted += static_cast<QPaintEvent*>(event)->region();
-                return false;
-            }
-        } spy;
+        PaintSpy spy;
         f.canvas.installEventFilter(&spy);
         CanvasInputs inputs = canvasInputsFrom(f.controller());
         inputs.selectedNodeId = QString("b");
@@ -364,14 +367,7 @@ private Q_SLOTS:
         QTest::keyClick(editor->textEdit(), Qt::Key_End);
         QTest::qWait(250); // the selection's border change and the view's first fit are done
         const QSizeF before = f.canvas.scene().sizes().value("n14");
-        struct PaintSpy : QObject {
-            QRegion painted;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Paint)
-                    painted += static_cast<QPaintEvent*>(event)->region();
-                return false;
-            }
-        } spy;
+        PaintSpy spy;
         f.canvas.installEventFilter(&spy);
         const qint64 paints = f.canvas.nodePaintCount();
         const QString typed = QStringLiteral(" with a longer label");

@@ -1,6 +1,7 @@
 #include "services/file_dialogs.h"
 #include "state/editing_controller_fixture.h"
 #include "support/map_builder.h"
+#include "support/plain_png.h"
 #include "widgets/canvas/canvas_test_host.h"
 #include "widgets/canvas/canvas_view_transform.h"
 #include "widgets/canvas_menus/canvas_menu_actions.h"
@@ -13,9 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -123,16 +122,6 @@ void choose(QMenu* menu, const QString& text) {
     QAction* action = entry(menu, text);
     QVERIFY2(action, qPrintable(text));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-}
-
-QByteArray pngBytes() {
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -254,7 +243,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.messages, QStringList({"The picture could not be read."}));
         QVERIFY(!f.map().findNode("a")->hasImage());
 
-        f.dialogs.replyToOpen(OpenedFile{.name = "PHOTO.JPG", .bytes = pngBytes()});
+        f.dialogs.replyToOpen(OpenedFile{.name = "PHOTO.JPG", .bytes = plainPng({2, 2}, Qt::blue)});
         f.rightClick(f.centreOf("a"));
         choose(f.popup<QMenu>(), "Add image");
         QTRY_VERIFY(f.map().findNode("a")->hasImage());

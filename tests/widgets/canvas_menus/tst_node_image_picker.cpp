@@ -1,9 +1,9 @@
 #include "l10n/app_localizations.h"
 #include "services/file_dialogs.h"
 #include "support/await_future.h"
+#include "support/plain_png.h"
 #include "widgets/canvas_menus/node_image_picker.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,13 +15,7 @@ Q_DECLARE_METATYPE(std::optional<OpenedFile>)
 namespace {
 
 QByteArray pngBytes(int width = 4, int height = 3) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return plainPng({width, height}, Qt::red, QImage::Format_ARGB32);
 }
 
 quint32 crc32(const QByteArray& data) {
