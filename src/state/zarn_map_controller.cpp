@@ -17,7 +17,12 @@ ZarnMapController::ZarnMapController(Services services, QObject* parent)
         m_services.clock = &iso_date::now;
 }
 
-ZarnMapController::~ZarnMapController() = default;
+ZarnMapController::~ZarnMapController() {
+    // Storage work still running reports to continuations bound to this object; they must be queued
+    // while it lives (its end drops them), not invoked on a destroyed one.
+    if (m_services.storage)
+        m_services.storage->waitForPendingWork();
+}
 
 QList<ZarnMap> ZarnMapController::maps() const {
     QList<ZarnMap> result;

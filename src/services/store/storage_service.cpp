@@ -228,6 +228,12 @@ StorageService::StorageService(QString documentsFolder) : d(std::make_unique<Pri
 
 StorageService::~StorageService() = default;
 
+void StorageService::waitForPendingWork() {
+    // Each worker runs its tasks in order, so an empty task's end means the earlier ones ended.
+    d->libraryWorker.run([] {}).waitForFinished();
+    d->prefsWorker.run([] {}).waitForFinished();
+}
+
 const QString& StorageService::documentsFolder() const {
     return d->folder;
 }

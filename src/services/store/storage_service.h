@@ -28,6 +28,10 @@ public:
     // Waits for the saves already asked for: nothing queued is lost at shut-down.
     ~StorageService();
 
+    // Returns once everything already asked of the workers has run and reported, continuations
+    // included: whoever attached them may then go away safely.
+    void waitForPendingWork();
+
     StorageService(const StorageService&) = delete;
     StorageService& operator=(const StorageService&) = delete;
 
