@@ -506,29 +506,23 @@ void FastDeflater::genCodes(Tree& tree, int maxCode, const uint16_t* blCount) {
     }
 }
 
-void FastDeflater::scanTree(Tree& tree, int maxCode) {
+namespace {
+
+// The runs of one code length as the code-length alphabet carries them: at most 6 repeats of a
+// length after its first copy, 138 of zero. `visit(length, previous length, count, minimum count)`
+// for each run; a run shorter than the minimum goes as plain lengths.
+template <typename Visit> void forEachLengthRun(const uint16_t* len, int maxCode, Visit&& visit) {
     int prevLen = -1;
-    int nextLen = tree.len[0];
+    int nextLen = len[0];
     int count = 0;
     int maxCount = nextLen == 0 ? 138 : 7;
     int minCount = nextLen == 0 ? 3 : 4;
-    tree.len[maxCode + 1] = 0xFFFF; // guard
     for (int n = 0; n <= maxCode; ++n) {
         const int curLen = nextLen;
-        nextLen = tree.len[n + 1];
+        nextLen = len[n + 1];
         if (++count < maxCount && curLen == nextLen)
             continue;
-        if (count < minCount) {
-            m_bltree.freq[curLen] = static_cast<uint16_t>(m_bltree.freq[curLen] + count);
-        } else if (curLen != 0) {
-            if (curLen != prevLen)
-                ++m_bltree.freq[curLen];
-            ++m_bltree.freq[kRep3To6];
-        } else if (count <= 10) {
-            ++m_bltree.freq[kRepZero3To10];
-        } else {
-            ++m_bltree.freq[kRepZero11To138];
-        }
+        visit(curLen, prevLen, count, minCount);
         count = 0;
         prevLen = curLen;
         if (nextLen == 0) {
@@ -541,18 +535,28 @@ void FastDeflater::scanTree(Tree& tree, int maxCode) {
     }
 }
 
+} // namespace
+
+void FastDeflater::scanTree(Tree& tree, int maxCode) {
+    tree.len[maxCode + 1] = 0xFFFF; // guard
+    forEachLengthRun(tree.len, maxCode, [this](int curLen, int prevLen, int count, int minCount) {
+        if (count < minCount) {
+            m_bltree.freq[curLen] = static_cast<uint16_t>(m_bltree.freq[curLen] + count);
+        } else if (curLen != 0) {
+            if (curLen != prevLen)
+                ++m_bltree.freq[curLen];
+            ++m_bltree.freq[kRep3To6];
+        } else if (count <= 10) {
+            ++m_bltree.freq[kRepZero3To10];
+        } else {
+            ++m_bltree.freq[kRepZero11To138];
+        }
+    });
+}
+
 void FastDeflater::sendTree(const Tree& tree, int maxCode) {
     const auto sendCode = [this](int c) { sendBits(m_bltree.code[c], m_bltree.len[c]); };
-    int prevLen = -1;
-    int nextLen = tree.len[0];
-    int count = 0;
-    int maxCount = nextLen == 0 ? 138 : 7;
-    int minCount = nextLen == 0 ? 3 : 4;
-    for (int n = 0; n <= maxCode; ++n) {
-        const int curLen = nextLen;
-        nextLen = tree.len[n + 1];
-        if (++count < maxCount && curLen == nextLen)
-            continue;
+    forEachLengthRun(tree.len, maxCode, [&](int curLen, int prevLen, int count, int minCount) {
         if (count < minCount) {
             do {
                 sendCode(curLen);
@@ -571,16 +575,7 @@ void FastDeflater::sendTree(const Tree& tree, int maxCode) {
             sendCode(kRepZero11To138);
             sendBits(unsigned(count - 11), 7);
         }
-        count = 0;
-        prevLen = curLen;
-        if (nextLen == 0) {
-            maxCount = 138, minCount = 3;
-        } else if (curLen == nextLen) {
-            maxCount = 6, minCount = 3;
-        } else {
-            maxCount = 7, minCount = 4;
-        }
-    }
+    });
 }
 
 int FastDeflater::buildBlTree() {

@@ -1,4 +1,5 @@
 #include "services/exports/fast_deflater.h"
+#include "support/zlib_reference.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,32 +14,11 @@ quint32 nextRandom(quint32& seed) {
     return seed >> 8;
 }
 
-// Raw deflate by zlib with the PNG writer's settings, the input given in pieces of `piece` bytes.
 QByteArray zlibDeflate(const QByteArray& input, int level, qsizetype piece) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
-        return {};
-    QByteArray out;
-    unsigned char buffer[4096];
-    qsizetype offset = 0;
-    for (;;) {
-        const qsizetype n = std::min(piece, input.size() - offset);
-        const bool last = offset + n == input.size();
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData() + offset));
-        z.avail_in = uInt(n);
-        int result;
-        do {
-            z.next_out = buffer;
-            z.avail_out = sizeof buffer;
-            result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            out.append(reinterpret_cast<const char*>(buffer), qsizetype(sizeof buffer - z.avail_out));
-        } while (last ? result != Z_STREAM_END : z.avail_out == 0);
-        offset += n;
-        if (last)
-            break;
-    }
-    deflateEnd(&z);
-    return out;
+    const std::vector<unsigned char> out =
+        zlib_reference::deflateRaw(reinterpret_cast<const unsigned char*>(input.constData()),
+                                   size_t(input.size()), level, size_t(piece));
+    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
 }
 
 QByteArray fastDeflate(const QByteArray& input, int level, qsizetype piece, quint32* adler = nullptr) {
@@ -138,28 +118,6 @@ QByteArray corpusFiles() {
     return all;
 }
 
-// Inflates a raw deflate stream; empty with `ok` false when the stream is damaged or incomplete.
-QByteArray inflateRaw(const QByteArray& stream, bool& ok) {
-    z_stream z{};
-    ok = false;
-    if (inflateInit2(&z, -15) != Z_OK)
-        return {};
-    QByteArray out;
-    unsigned char buffer[16384];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
-    z.avail_in = uInt(stream.size());
-    int result;
-    do {
-        z.next_out = buffer;
-        z.avail_out = sizeof buffer;
-        result = inflate(&z, Z_NO_FLUSH);
-        out.append(reinterpret_cast<const char*>(buffer), qsizetype(sizeof buffer - z.avail_out));
-    } while (result == Z_OK);
-    ok = result == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return out;
-}
-
 qsizetype firstDifference(const QByteArray& a, const QByteArray& b) {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i)
@@ -194,9 +152,11 @@ private Q_SLOTS:
                 quint32 adler = 0;
                 const QByteArray actual = fastDeflate(input, level, size, &adler);
                 // Whatever zlib is installed, the stream must give the input back whole.
-                bool complete = false;
-                QCOMPARE(inflateRaw(actual, complete), input);
-                QVERIFY(complete);
+                const auto back = zlib_reference::inflateRaw(
+                    reinterpret_cast<const unsigned char*>(actual.constData()), size_t(actual.size()));
+                QVERIFY(back);
+                QCOMPARE(QByteArray(reinterpret_cast<const char*>(back->data()), qsizetype(back->size())),
+                         input);
                 QCOMPARE(adler, quint32(adler32_z(1, reinterpret_cast<const Bytef*>(input.constData()),
                                                   size_t(input.size()))));
                 // The very bytes are those of the zlib release the deflater follows.
