@@ -154,8 +154,9 @@ void EditorFind::glideTo(const QString& nodeId) {
     const double top = isOpen() ? m_bar->geometry().bottom() : 0;
     const QRectF clear =
         QRectF(m_canvas.rect()).adjusted(kViewMargin, top + kViewMargin, -kViewMargin, -kViewMargin);
-    const double scale = std::max(m_canvas.safeCurrentScale(), kLegibleScale);
-    if (clear.contains(onScreen) && scale == m_canvas.safeCurrentScale())
+    const double current = CanvasGeometry::safeScale(view);
+    const double scale = std::max(current, kLegibleScale);
+    if (clear.contains(onScreen) && scale == current)
         return;
     const CanvasViewMatrix target = CanvasGeometry::centredOn(m_canvas.size(), node.center(), scale);
     m_glide->stop();
@@ -163,9 +164,8 @@ void EditorFind::glideTo(const QString& nodeId) {
     const QSizeF viewport = m_canvas.size();
     connect(m_glide, &QVariantAnimation::valueChanged, this,
             [this, view, target, viewport](const QVariant& value) {
-                if (CanvasViewTransform* transform = m_canvas.viewTransform())
-                    transform->setMatrix(
-                        CanvasGeometry::viewBetween(view, target, viewport, value.toDouble()));
+                if (CanvasViewTransform* glided = m_canvas.viewTransform())
+                    glided->setMatrix(CanvasGeometry::viewBetween(view, target, viewport, value.toDouble()));
             });
     m_glide->setStartValue(0.0);
     m_glide->setEndValue(1.0);
