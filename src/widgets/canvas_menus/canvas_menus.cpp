@@ -84,7 +84,7 @@ QMenu* buildNodeMenu(const NodeMenuContext& context, const AppLocalizations& l10
     addEntry(menu, l10n.editNode(), MenuIcon::pencil, scheme, h.edit, true, guard);
     addEntry(menu, l10n.menuNotes(), MenuIcon::notes, scheme, h.notes, true, guard);
     if (h.timeBudget)
-        addEntry(menu, l10n.stageTimeBudget(), std::nullopt, scheme, h.timeBudget, true, guard);
+        addEntry(menu, l10n.stageTimeBudget(), MenuIcon::timer, scheme, h.timeBudget, true, guard);
     addEntry(menu, l10n.menuNodeLink(), MenuIcon::openInNew, scheme, h.link, true, guard);
     addEntry(menu, node.hasImage ? l10n.menuReplaceImage() : l10n.menuAddImage(), MenuIcon::image, scheme,
              h.image, true, guard);

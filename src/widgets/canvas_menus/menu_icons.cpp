@@ -112,6 +112,12 @@ void drawIcon(QPainter& p, MenuIcon icon) {
         p.drawPolyline(QPolygonF({QPointF(7, 16), QPointF(12, 21), QPointF(17, 16)}));
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         break;
+    case MenuIcon::timer: // a stopwatch
+        p.drawEllipse(QPointF(12, 13.5), 7.5, 7.5);
+        p.drawLine(QPointF(12, 13.5), QPointF(12, 9));
+        p.drawLine(QPointF(10, 3), QPointF(14, 3));
+        p.drawLine(QPointF(12, 3), QPointF(12, 6));
+        break;
     }
 }
 

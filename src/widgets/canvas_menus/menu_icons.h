@@ -24,6 +24,7 @@ enum class MenuIcon {
     moreHorizontal,
     fold,
     unfold,
+    timer,
 };
 
 QIcon menuIcon(MenuIcon icon, const QColor& color);
