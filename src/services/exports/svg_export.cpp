@@ -10,6 +10,18 @@ namespace SvgExport {
 namespace {
 
 const QString kFontFamily = QStringLiteral("Arial, Helvetica, sans-serif");
+// The title's baseline: the sheet draws the title from its top at kTitleY.
+constexpr double kTitleBaseline = 30;
+// Labels sit up and to the right of their arrow's midpoint.
+constexpr double kLabelOffset = 8;
+
+// A sheet constant as written in attributes: the shortest form ("18", "1.2").
+QString plain(double value) {
+    return QString::number(value);
+}
+
+// The sheet's texts are bold (SheetStyle::font(size, true)).
+const QString kBold = QStringLiteral("700");
 
 QString attribute(const char* name, const QString& value) {
     return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
@@ -27,10 +39,12 @@ QString pathData(const Edge& edge) {
 }
 
 const QString& markerDefinition() {
-    static const QString definition = QStringLiteral(
-        "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"8\" refY=\"5\" markerWidth=\"7\" "
-        "markerHeight=\"7\" orient=\"auto-start-reverse\"><path d=\"M 0 0 L 10 5 L 0 10\" fill=\"none\" "
-        "stroke=\"#90A4AE\" stroke-width=\"1.8\"/></marker></defs>");
+    static const QString definition =
+        QStringLiteral(
+            "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"8\" refY=\"5\" markerWidth=\"7\" "
+            "markerHeight=\"7\" orient=\"auto-start-reverse\"><path d=\"M 0 0 L 10 5 L 0 10\" fill=\"none\" "
+            "stroke=\"%1\" stroke-width=\"1.8\"/></marker></defs>")
+            .arg(hex(SheetStyle::edgeColor()));
     return definition;
 }
 
@@ -58,12 +72,12 @@ QString textLines(const ZarnNode& node, const QRectF& box, const SheetStyle::Nod
     QString out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         out += QStringLiteral("<text") + attribute("x", x) +
-               attribute("y", number(area.top() + extra + 16 + static_cast<double>(i) * lineHeight)) +
+               attribute("y", number(area.top() + extra + SheetStyle::kNodeFontSize +
+                                     static_cast<double>(i) * lineHeight)) +
                attribute("text-anchor", QStringLiteral("middle")) +
-               attribute("fill", QStringLiteral("#1F2933")) + attribute("font-family", kFontFamily) +
-               attribute("font-size", QStringLiteral("16")) +
-               attribute("font-weight", QStringLiteral("700")) + QLatin1Char('>') + escape(lines[i]) +
-               QStringLiteral("</text>");
+               attribute("fill", hex(SheetStyle::nodeTextColor())) + attribute("font-family", kFontFamily) +
+               attribute("font-size", plain(SheetStyle::kNodeFontSize)) + attribute("font-weight", kBold) +
+               QLatin1Char('>') + escape(lines[i]) + QStringLiteral("</text>");
     }
     return out;
 }
@@ -150,19 +164,19 @@ QString edgesFragment(const QList<Edge>& edges) {
             markerWritten = true;
         }
         out += QStringLiteral("<path") + attribute("d", pathData(edge)) +
-               attribute("fill", QStringLiteral("none")) + attribute("stroke", QStringLiteral("#90A4AE")) +
-               attribute("stroke-width", QStringLiteral("3")) +
+               attribute("fill", QStringLiteral("none")) + attribute("stroke", hex(SheetStyle::edgeColor())) +
+               attribute("stroke-width", plain(SheetStyle::kEdgeWidth)) +
                attribute("stroke-linecap", QStringLiteral("round"));
         if (edge.isReference)
             out += attribute("marker-end", QStringLiteral("url(#arrow)"));
         out += QStringLiteral("/>");
         const QString label = edge.label.trimmed();
         if (edge.isReference && !label.isEmpty()) {
-            out += QStringLiteral("<text") + attribute("x", number(edge.midpoint.x() + 8)) +
-                   attribute("y", number(edge.midpoint.y() - 8)) +
-                   attribute("fill", QStringLiteral("#455A64")) + attribute("font-family", kFontFamily) +
-                   attribute("font-size", QStringLiteral("12")) + QLatin1Char('>') + escape(label) +
-                   QStringLiteral("</text>");
+            out += QStringLiteral("<text") + attribute("x", number(edge.midpoint.x() + kLabelOffset)) +
+                   attribute("y", number(edge.midpoint.y() - kLabelOffset)) +
+                   attribute("fill", hex(SheetStyle::labelColor())) + attribute("font-family", kFontFamily) +
+                   attribute("font-size", plain(SheetStyle::kLabelFontSize)) + QLatin1Char('>') +
+                   escape(label) + QStringLiteral("</text>");
         }
     }
     return out;
@@ -177,14 +191,14 @@ QString nodeFragment(const ZarnNode& node, const QRectF& box, const SheetText::M
     const QString w = number(box.width());
     const QString h = number(box.height());
     const QString boxAttributes = attribute("x", x) + attribute("y", y) + attribute("width", w) +
-                                  attribute("height", h) + attribute("rx", QStringLiteral("18"));
+                                  attribute("height", h) + attribute("rx", plain(SheetStyle::kCornerRadius));
     QString out = QStringLiteral("<g>\n");
     out += QStringLiteral("  <defs><clipPath") + attribute("id", clip) + QStringLiteral("><rect") +
            boxAttributes + QStringLiteral("/></clipPath></defs>\n");
     out += QStringLiteral("  <rect") + boxAttributes +
            attribute("fill", hex(SheetStyle::nodeFill(node.colorIndex()))) +
-           attribute("stroke", QStringLiteral("#B0BEC5")) + attribute("stroke-width", QStringLiteral("1.2")) +
-           QStringLiteral("/>\n");
+           attribute("stroke", hex(SheetStyle::borderColor())) +
+           attribute("stroke-width", plain(SheetStyle::kBorderWidth)) + QStringLiteral("/>\n");
     out += QStringLiteral("  <g") +
            attribute("clip-path", QStringLiteral("url(#") + clip + QLatin1Char(')')) + QStringLiteral(">\n");
     out += QStringLiteral("    ") + (hasImage ? imageElement(node, geometry.imageArea) : QString()) +
@@ -204,12 +218,12 @@ QString document(const QString& title, double width, double drawingHeight, const
            attribute("width", number(width)) + attribute("height", number(height)) +
            attribute("viewBox", QStringLiteral("0 0 ") + number(width) + QLatin1Char(' ') + number(height)) +
            QStringLiteral(">\n");
-    out += QStringLiteral("  <rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n");
-    out += QStringLiteral("  <text") + attribute("x", QStringLiteral("24")) +
-           attribute("y", QStringLiteral("30")) + attribute("fill", QStringLiteral("#263238")) +
-           attribute("font-family", kFontFamily) + attribute("font-size", QStringLiteral("20")) +
-           attribute("font-weight", QStringLiteral("700")) + QLatin1Char('>') + escape(title) +
-           QStringLiteral("</text>\n");
+    out += QStringLiteral("  <rect width=\"100%\" height=\"100%\"") +
+           attribute("fill", hex(SheetStyle::sheetColor())) + QStringLiteral("/>\n");
+    out += QStringLiteral("  <text") + attribute("x", plain(SheetStyle::kTitleX)) +
+           attribute("y", plain(kTitleBaseline)) + attribute("fill", hex(SheetStyle::titleColor())) +
+           attribute("font-family", kFontFamily) + attribute("font-size", plain(SheetStyle::kTitleFontSize)) +
+           attribute("font-weight", kBold) + QLatin1Char('>') + escape(title) + QStringLiteral("</text>\n");
     out += QStringLiteral("  <g") +
            attribute("transform",
                      QStringLiteral("translate(0 ") + number(SheetStyle::kTitleBand) + QLatin1Char(')')) +
