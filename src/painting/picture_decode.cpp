@@ -53,4 +53,9 @@ QImage decodeBase64(const std::optional<QByteArray>& base64, const QSize& target
     return decode(decoded.decoded, target, mode);
 }
 
+bool decodesBase64(const QByteArray& base64) {
+    // Only a test: a small target keeps a large photo cheap.
+    return !decodeBase64(base64, QSize(64, 64)).isNull();
+}
+
 } // namespace PictureDecode

@@ -28,6 +28,9 @@ QImage decode(const QByteArray& bytes, const QSize& target = QSize(),
 QImage decodeBase64(const std::optional<QByteArray>& base64, const QSize& target = QSize(),
                     Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
 
+// Whether stored picture data decodes at all; cheap even for a large photo (decoded small).
+bool decodesBase64(const QByteArray& base64);
+
 // Whether a picture of `size` may be decoded.
 bool withinLimits(const QSize& size);
 

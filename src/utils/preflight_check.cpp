@@ -1,7 +1,6 @@
 #include "utils/preflight_check.h"
 
 #include "l10n/app_localizations.h"
-#include "painting/picture_decode.h"
 #include "utils/node_layout.h"
 #include "utils/node_text_style.h"
 #include "utils/stage_view.h"
@@ -10,11 +9,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-// Decoding is only a test: a small target keeps a large photo cheap.
-const QSize kDecodeProbe(64, 64);
-} // namespace
 
 namespace PreflightCheck {
 
@@ -31,7 +25,8 @@ double smallestTextPx(const ZarnNode& node, double stageFontScale) {
     return smallest * stageFontScale * StageView::readableScale(projector, size);
 }
 
-QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n, double stageFontScale) {
+QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n,
+                            const PictureCheck& pictureDecodes, double stageFontScale) {
     QList<PreflightFinding> findings;
     const TalkRoute route = TalkRoute::of(map);
     for (const TalkRoute::Entry& entry : route.entries()) {
@@ -48,7 +43,7 @@ QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n, do
                 findings.append(
                     {PreflightKind::linkWithoutScheme, node->id(), l10n.editorPreflightLinkNoScheme(link)});
         }
-        if (node->hasImage() && PictureDecode::decodeBase64(node->imageData(), kDecodeProbe).isNull())
+        if (node->hasImage() && !pictureDecodes(*node->imageData()))
             findings.append({PreflightKind::brokenPicture, node->id(), l10n.editorPreflightBrokenPicture()});
         if (node->text().trimmed().isEmpty()) {
             if (!node->hasImage())

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 class AppLocalizations;
 
@@ -24,9 +25,14 @@ namespace PreflightCheck {
 constexpr QSizeF projector{1920, 1080};
 constexpr double minReadablePx = 18;
 
+// Whether a node's picture (base64, as maps store it) decodes within the limits. Given by the caller:
+// decoding is the painting layer's.
+using PictureCheck = std::function<bool(const QByteArray& base64)>;
+
 // Findings in the order of the talk route. Text is measured at the zoom the stage walks a node
 // with on that projector, at the stage's text scale.
-QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n, double stageFontScale = 1);
+QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n,
+                            const PictureCheck& pictureDecodes, double stageFontScale = 1);
 // The height in pixels of the node's smallest text on the projector.
 double smallestTextPx(const ZarnNode& node, double stageFontScale = 1);
 

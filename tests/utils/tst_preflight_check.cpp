@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "painting/picture_decode.h"
 #include "support/map_builder.h"
 #include "utils/preflight_check.h"
 
@@ -71,7 +72,8 @@ private Q_SLOTS:
                                        .parentId = QString("r"),
                                        .textStyles = {ZarnTextStyleRange(0, 8, 7.0)}})
                                 .build();
-        const QList<PreflightFinding> findings = PreflightCheck::run(map, english());
+        const QList<PreflightFinding> findings =
+            PreflightCheck::run(map, english(), &PictureDecode::decodesBase64);
         QList<std::pair<PreflightKind, QString>> found;
         for (const PreflightFinding& f : findings)
             found.append({f.kind, f.nodeId});
@@ -84,7 +86,9 @@ private Q_SLOTS:
         QCOMPARE(findings[0].message, QString("Link without a scheme: example.org/slides"));
         QVERIFY(findings[4].message.startsWith("Text only 14 px high"));
 
-        QVERIFY(PreflightCheck::run(MapBuilder("c").root("r", "Fine").build(), english()).isEmpty());
+        QVERIFY(PreflightCheck::run(MapBuilder("c").root("r", "Fine").build(), english(),
+                                    &PictureDecode::decodesBase64)
+                    .isEmpty());
     }
 
     void textSizeFollowsTheStageZoomAndTextScale() {

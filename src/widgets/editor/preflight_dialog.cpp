@@ -1,6 +1,7 @@
 #include "widgets/editor/preflight_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "painting/picture_decode.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/theme/color_scheme.h"
@@ -112,8 +113,9 @@ public:
         }
         m_checked = *map;
         m_stale = false;
-        m_watcher.setFuture(
-            QtConcurrent::run([map = *map, l10n = m_l10n] { return PreflightCheck::run(map, *l10n); }));
+        m_watcher.setFuture(QtConcurrent::run([map = *map, l10n = m_l10n] {
+            return PreflightCheck::run(map, *l10n, &PictureDecode::decodesBase64);
+        }));
     }
 
 private:
