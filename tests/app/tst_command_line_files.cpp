@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "services/formats/export_import_service.h"
 #include "services/store/storage_service.h"
+#include "support/corpus.h"
 #include "support/map_builder.h"
 
 #include <QDir>
@@ -12,10 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QString corpus(const QString& name) {
-    return QStringLiteral(ZARNMAP_CORPUS_DIR "/") + name;
-}
 
 // A documents folder holding two maps, "Talk" (with a collapsed branch) and "Other", and one in the trash.
 class Library {
@@ -99,9 +96,9 @@ private Q_SLOTS:
         const QString json =
             library.write("b.zarnmap.json", MapBuilder("b", "Plain").root("r").build().toJsonBytes());
         QStringList files = {zarnmap, json};
-        const bool withCorpus = QFile::exists(corpus("opml/spec_states.opml"));
+        const bool withCorpus = QFile::exists(corpusPath("opml/spec_states.opml"));
         if (withCorpus)
-            files << corpus("opml/spec_states.opml") << corpus("docx/pandoc_headers.docx");
+            files << corpusPath("opml/spec_states.opml") << corpusPath("docx/pandoc_headers.docx");
 
         const Result result = run(library, QStringList{"--import"} + files);
         QCOMPARE(result.err, QString());

@@ -1,4 +1,5 @@
 #include "painting/picture_decode.h"
+#include "support/corpus.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -109,11 +110,6 @@ QByteArray webpClaiming(quint32 width, quint32 height) {
     return riff;
 }
 
-QByteArray corpusFile(const QString& name) {
-    QFile file(QStringLiteral(ZARNMAP_CORPUS_DIR "/images/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TstPictureDecode : public QObject {
@@ -187,7 +183,7 @@ private Q_SLOTS:
     void realFiles() {
         QFETCH(QString, name);
         QFETCH(bool, readable);
-        const QByteArray bytes = corpusFile(name);
+        const QByteArray bytes = corpusFile(QStringLiteral("images/") + name);
         if (bytes.isEmpty())
             QSKIP("sample files not available");
         const QImage image = PictureDecode::decode(bytes, QSize(160, 120));

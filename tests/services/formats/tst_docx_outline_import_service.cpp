@@ -5,6 +5,7 @@
 #include "services/formats/outline_format_error.h"
 #include "services/formats/zip_archive.h"
 #include "support/await_future.h"
+#include "support/corpus.h"
 #include "support/thrown_message.h"
 
 #include <QFile>
@@ -66,11 +67,6 @@ QStringList describe(const ZarnMap& map) {
         out << line;
     }
     return out;
-}
-
-QByteArray corpusFile(const QString& name) {
-    QFile file(QStringLiteral(ZARNMAP_CORPUS_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "services/formats/ill_formed_word_xml.h"
 #include "services/formats/reference_document_preview_service.h"
 #include "services/formats/zip_archive.h"
+#include "support/corpus.h"
 
 #include <QFile>
 #include <QTest>
@@ -51,11 +52,6 @@ QByteArray utf16Le(const QString& text) {
 
 ReferenceDocument document(const QString& name, const QString& mimeType, const QByteArray& bytes) {
     return ReferenceDocument({.id = "d", .name = name, .mimeType = mimeType, .data = bytes.toBase64()});
-}
-
-QByteArray corpusFile(const QString& name) {
-    QFile file(QStringLiteral(ZARNMAP_CORPUS_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

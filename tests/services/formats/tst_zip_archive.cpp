@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "services/formats/zip_archive.h"
+#include "support/corpus.h"
 #include "support/thrown_message.h"
 
 #include <QFile>
@@ -7,13 +8,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray corpusFile(const QString& relative) {
-    QFile file(QStringLiteral(ZARNMAP_CORPUS_DIR "/") + relative);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 QByteArray randomBytes(qsizetype n) {
     QByteArray bytes(n, Qt::Uninitialized);
