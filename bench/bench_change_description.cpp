@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     StorageService storage(dir.path());
     storage.saveAllMaps({map}, {}).waitForFinished();
-    storage.saveAutoArrangeNodes(false).waitForFinished();
+    storage.savePreferences({.autoArrangeNodes = false}).waitForFinished();
     ZarnMapController controller({.storage = &storage});
     QFuture<void> loading = controller.loadMaps();
     while (!loading.isFinished())

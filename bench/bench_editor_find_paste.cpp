@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     StorageService storage(dir.path());
     ScriptedFileDialogs dialogs;
     waitFor(storage.saveAllMaps({randomTree(kNodes, 11)}, {}));
-    waitFor(storage.saveAutoArrangeNodes(true));
+    waitFor(storage.savePreferences({.autoArrangeNodes = true}));
     ZarnMapController controller(
         {.storage = &storage, .fileDialogs = &dialogs, .clock = [] { return QDateTime::currentDateTime(); }});
     waitFor(controller.loadMaps());

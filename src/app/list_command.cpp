@@ -67,7 +67,7 @@ QByteArray json(const QList<ZarnMap>& maps) {
 int runListCommand(CommandContext& context) {
     StorageService storage(context.documentsFolder);
     const LibraryLoadResult library = waitForResult(storage.loadAllMaps());
-    const MapSortOption order = map_sort::decode(waitForResult(storage.loadSortPreference()));
+    const MapSortOption order = map_sort::decode(waitForResult(storage.loadPreferences()).homeSortOption);
     const bool trash = context.parser.isSet(QStringLiteral("trash"));
 
     QList<ZarnMap> maps;

@@ -7,11 +7,16 @@
 #include "state/change_diff.h"
 #include "state/map_tree.h"
 
-#include <QTimer>
 #include <algorithm>
 
 ZarnMapController::ZarnMapController(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)) {
+    : QObject(parent), m_services(std::move(services)),
+      m_autoSaver(new AutoSaver([this] { saveLibrary(); },
+                                [this](const QString& reason) {
+                                    Q_EMIT saveFailed(systemL10n().librarySaveFailed(
+                                        reason.isEmpty() ? QStringLiteral("?") : reason));
+                                },
+                                this)) {
     Q_ASSERT(m_services.storage);
     if (!m_services.clock)
         m_services.clock = &iso_date::now;
@@ -60,33 +65,25 @@ qsizetype ZarnMapController::indexOfMap(const QString& mapId) const {
     return -1;
 }
 
-void ZarnMapController::replaceSelectedMap(const ZarnMap& map, MapCommitOptions options) {
+void ZarnMapController::replaceSelectedMap(const ZarnMap& map, CommitKind kind) {
     const qsizetype index = indexOfMap(map.id());
     if (index < 0)
         return;
-    if (options.recordHistory)
-        recordUndoSnapshot(m_library[index]);
+    if (kind == CommitKind::edit)
+        m_histories[map.id()].record(m_library[index]);
     const ZarnMap committed = map.copyWith({.updatedAt = now()});
     m_library[index] = committed;
-    if (options.resort)
+    if (kind == CommitKind::edit || kind == CommitKind::restore || kind == CommitKind::stamp)
         resortEntry(index);
     // Tagging or renaming another map from the library must leave the open map's selection alone.
     if (m_selectedMapId == committed.id()) {
         ensureSelectedNodeExists(committed);
         ensureSelectedReferenceDocumentExists(committed);
     }
-    if (options.notify)
+    if (kind != CommitKind::quiet)
         notify();
-    if (options.autosave)
-        scheduleAutoSave();
-}
-
-void ZarnMapController::recordUndoSnapshot(const ZarnMap& previous) {
-    QList<ZarnMap>& undo = m_undoHistory[previous.id()];
-    undo.append(previous);
-    if (undo.size() > kMaxUndoSnapshots)
-        undo.remove(0, undo.size() - kMaxUndoSnapshots);
-    m_redoHistory.remove(previous.id());
+    if (kind == CommitKind::edit || kind == CommitKind::restore)
+        m_autoSaver->schedule();
 }
 
 void ZarnMapController::sortMaps() {
@@ -127,12 +124,8 @@ void ZarnMapController::ensureSelectedReferenceDocumentExists(const ZarnMap& com
 }
 
 void ZarnMapController::forgetHistories(const QSet<QString>& mapIds) {
-    for (const QString& id : mapIds) {
-        m_undoHistory.remove(id);
-        m_redoHistory.remove(id);
-        m_moveStartSnapshots.remove(id);
-        m_mapsMovedDuringDrag.remove(id);
-    }
+    for (const QString& id : mapIds)
+        m_histories.remove(id);
 }
 
 void ZarnMapController::closeIfOpen(const QSet<QString>& mapIds) {
@@ -146,7 +139,6 @@ void ZarnMapController::closeIfOpen(const QSet<QString>& mapIds) {
 
 ZarnMapController::ViewState ZarnMapController::viewState() const {
     return {.library = m_library,
-            .tagCatalog = m_tagCatalog,
             .mapId = m_selectedMapId,
             .nodeId = m_selectedNodeId,
             .documentId = m_selectedReferenceDocumentId,
@@ -154,8 +146,7 @@ ZarnMapController::ViewState ZarnMapController::viewState() const {
             .showOutline = m_showOutline,
             .showReferenceDocuments = m_showReferenceDocuments,
             .sortOption = m_sortOption,
-            .preferences = {m_autoOpenNodeLinks, m_autoArrangeNodes, m_preventNodeOverlap, m_rightAngleEdges,
-                            m_showCanvasGrid, m_useSystemThemeInStage}};
+            .preferences = m_preferences};
 }
 
 namespace {
@@ -179,8 +170,7 @@ ControllerChange ZarnMapController::describeChange(const ViewState& before, cons
     change.previousSelectedNodeId = before.nodeId;
     change.selectedNodeId = after.nodeId;
     change_diff::diffLibrary(before.library, after.library, change);
-    change.settingsChanged = before.sortOption != after.sortOption ||
-                             before.preferences != after.preferences || before.tagCatalog != after.tagCatalog;
+    change.settingsChanged = before.sortOption != after.sortOption || before.preferences != after.preferences;
 
     const bool openMapTouched =
         after.mapId && (change.mapsChanged.contains(*after.mapId) ||
@@ -218,25 +208,7 @@ void ZarnMapController::notify(bool everything) {
 // --- Saving --------------------------------------------------------------------------------------
 
 bool ZarnMapController::hasPendingAutoSave() const {
-    return m_autoSaveTimer && m_autoSaveTimer->isActive();
-}
-
-void ZarnMapController::scheduleAutoSave() {
-    if (!m_autoSaveTimer) {
-        m_autoSaveTimer = new QTimer(this);
-        m_autoSaveTimer->setSingleShot(true);
-        // Precise, so a burst of edits is saved 650 ms after the last one, not a few percent sooner.
-        m_autoSaveTimer->setTimerType(Qt::PreciseTimer);
-        m_autoSaveTimer->setInterval(kAutoSaveDelayMs);
-        // Nobody waits for an autosave; a failure reaches the user through saveFailed().
-        connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { saveLibrary(); });
-    }
-    m_autoSaveTimer->start();
-}
-
-void ZarnMapController::cancelAutoSave() {
-    if (m_autoSaveTimer)
-        m_autoSaveTimer->stop();
+    return m_autoSaver->isPending();
 }
 
 QFuture<void> ZarnMapController::saveLibrary() {
@@ -247,46 +219,26 @@ QFuture<void> ZarnMapController::saveLibrary() {
     }
     Q_EMIT savingLibrary();
     // The list is an implicitly shared snapshot: later edits do not touch what the store writes.
-    QFuture<void> save = m_services.storage->saveAllMaps(m_library, m_unreadableMaps);
-    const quint64 generation = ++m_saveGeneration;
-    save.then(this, [this, generation](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (const StorageError& error) {
-            reportSaveFailure(generation, error.reason());
-        } catch (const std::exception& error) {
-            reportSaveFailure(generation, QString::fromLocal8Bit(error.what()));
-        } catch (...) {
-            reportSaveFailure(generation, QString());
-        }
-    });
-    return save;
-}
-
-void ZarnMapController::reportSaveFailure(quint64 generation, const QString& reason) {
-    // A newer write is on its way and tries again; only its outcome matters.
-    if (generation != m_saveGeneration)
-        return;
-    Q_EMIT saveFailed(systemL10n().librarySaveFailed(reason.isEmpty() ? QStringLiteral("?") : reason));
+    return m_autoSaver->watch(m_services.storage->saveAllMaps(m_library, m_unreadableMaps));
 }
 
 QFuture<void> ZarnMapController::saveSelectedMap() {
     const std::optional<ZarnMap> open = selectedMap();
     if (!open)
         return QtFuture::makeReadyFuture();
-    replaceSelectedMap(open->copyWith({.updatedAt = now()}), {.autosave = false, .recordHistory = false});
+    replaceSelectedMap(*open, CommitKind::stamp);
     return saveLibrary();
 }
 
 QFuture<void> ZarnMapController::flushPendingChanges() {
-    cancelAutoSave();
+    m_autoSaver->cancel();
     if (m_library.isEmpty())
         return QtFuture::makeReadyFuture();
     return saveLibrary();
 }
 
 void ZarnMapController::dispose() {
-    cancelAutoSave();
+    m_autoSaver->cancel();
     disconnect(this, &ZarnMapController::changed, nullptr, nullptr);
     disconnect(this, &ZarnMapController::savingLibrary, nullptr, nullptr);
     disconnect(this, &ZarnMapController::saveFailed, nullptr, nullptr);

@@ -2,7 +2,10 @@
 
 #include "models/zarn_map.h"
 #include "models/zarn_text_style_range.h"
+#include "services/store/preferences.h"
+#include "state/auto_saver.h"
 #include "state/controller_change.h"
+#include "state/map_history.h"
 #include "state/map_sort_option.h"
 #include "state/maps_archive_import_mode.h"
 
@@ -20,19 +23,22 @@
 #include <optional>
 
 class FileDialogs;
+namespace map_edits {
+struct Edit;
+}
 struct MapFragment;
 class DocxOutlineImportService;
 class ExportImportService;
 class OpmlImportService;
-class QTimer;
 class StorageService;
 
-// How the controller's commit step treats one change.
-struct MapCommitOptions {
-    bool autosave = true;      // restart the autosave timer
-    bool recordHistory = true; // keep the replaced value as an undo step
-    bool resort = true;        // put the map back in library order (a drag does it once, at its end)
-    bool notify = true;        // emit changed(); off when the caller notifies once for several steps
+// How the controller's commit step treats one change of a map.
+enum class CommitKind {
+    edit,     // an undo step; re-sorted, notified and autosaved
+    restore,  // undo or redo: the history already moved; re-sorted, notified and autosaved
+    dragStep, // one move of a drag: notified only (the drag's end records, sorts and saves once)
+    stamp,    // a save asked for: re-sorted and notified; the caller writes at once
+    quiet,    // part of a step the caller records, sorts, notifies and saves itself
 };
 
 // The one application-wide state object: the library, the selection, the settings and the saving
@@ -58,8 +64,8 @@ public:
         DocxOutlineImportService* docx = nullptr;
     };
 
-    static constexpr int kAutoSaveDelayMs = 650;
-    static constexpr int kMaxUndoSnapshots = 100;
+    static constexpr int kAutoSaveDelayMs = AutoSaver::kDelayMs;
+    static constexpr int kMaxUndoSnapshots = MapHistory::kMaxSteps;
 
     explicit ZarnMapController(Services services, QObject* parent = nullptr);
     ~ZarnMapController() override;
@@ -83,23 +89,23 @@ public:
     const std::optional<QString>& selectedReferenceDocumentId() const {
         return m_selectedReferenceDocumentId;
     }
-    const QStringList& tagCatalog() const { return m_tagCatalog; }
+    const QStringList& tagCatalog() const { return m_preferences.tagCatalog; }
 
     bool isLoading() const { return m_isLoading; }
     bool showOutline() const { return m_showOutline; }
     bool showReferenceDocuments() const { return m_showReferenceDocuments; }
     MapSortOption sortOption() const { return m_sortOption; }
 
-    bool autoOpenNodeLinks() const { return m_autoOpenNodeLinks; }
-    bool autoArrangeNodes() const { return m_autoArrangeNodes; }
-    bool preventNodeOverlap() const { return m_preventNodeOverlap; }
-    bool rightAngleEdges() const { return m_rightAngleEdges; }
-    bool showCanvasGrid() const { return m_showCanvasGrid; }
-    bool useSystemThemeInStage() const { return m_useSystemThemeInStage; }
+    bool autoOpenNodeLinks() const { return m_preferences.autoOpenNodeLinks; }
+    bool autoArrangeNodes() const { return m_preferences.autoArrangeNodes; }
+    bool preventNodeOverlap() const { return m_preferences.preventNodeOverlap; }
+    bool rightAngleEdges() const { return m_preferences.rightAngleEdges; }
+    bool showCanvasGrid() const { return m_preferences.showCanvasGrid; }
+    bool useSystemThemeInStage() const { return m_preferences.useSystemThemeInStage; }
 
     // Earlier values of a map, oldest first.
-    QList<ZarnMap> undoHistoryOf(const QString& mapId) const { return m_undoHistory.value(mapId); }
-    QList<ZarnMap> redoHistoryOf(const QString& mapId) const { return m_redoHistory.value(mapId); }
+    QList<ZarnMap> undoHistoryOf(const QString& mapId) const { return historyOf(mapId).undoSteps(); }
+    QList<ZarnMap> redoHistoryOf(const QString& mapId) const { return historyOf(mapId).redoSteps(); }
 
     // True while an autosave is waiting for its timer.
     bool hasPendingAutoSave() const;
@@ -282,13 +288,9 @@ private:
     // The commit step every edit ends in: records an undo snapshot, stamps `updatedAt`, puts the
     // map in place of the library entry with its id, re-sorts, repairs the selection, notifies and
     // schedules the autosave. Does nothing when no entry has the map's id.
-    void replaceSelectedMap(const ZarnMap& map, MapCommitOptions options = {});
-    void recordUndoSnapshot(const ZarnMap& previous);
-    void scheduleAutoSave();
-    void cancelAutoSave();
+    void replaceSelectedMap(const ZarnMap& map, CommitKind kind = CommitKind::edit);
     // Writes the whole library now; the future fails with the store's error.
     QFuture<void> saveLibrary();
-    void reportSaveFailure(quint64 generation, const QString& reason);
     void sortMaps();
     // Puts the library entry at `index`, the only one that changed, back in order.
     void resortEntry(qsizetype index);
@@ -314,6 +316,8 @@ private:
     void commitArranged(const ZarnMap& map);
     // Replaces the first node with the id by `edit(node)` and commits; nothing for an unknown id.
     void editNode(const QString& nodeId, const std::function<ZarnNode(const ZarnNode&)>& edit, bool arrange);
+    // Commits a pure edit (map_edits) arranged, with its selection; gives the node it selects.
+    std::optional<QString> commitEdit(const std::optional<map_edits::Edit>& edit);
     std::optional<QString> addFreeNode(double x, double y, const ZarnNodeChanges& extra);
     void commitMove(const ZarnMap& moved);
     // Re-arranges the open map when automatic arrangement is switched on; false with no map open.
@@ -322,8 +326,10 @@ private:
     bool editReferenceEdge(const QString& edgeId, const std::function<ZarnEdge(const ZarnEdge&)>& edit);
     std::optional<ReferenceDocument> attachReferenceDocument(const QString& mapId, const QString& name,
                                                              const QString& path, const QByteArray& bytes);
-    // Sets one boolean preference and writes it; nothing when it already has the value.
-    QFuture<void> setPreference(bool& field, bool value, QFuture<void> (StorageService::*save)(bool));
+    // Sets one boolean preference and writes them all; nothing when it already has the value.
+    QFuture<void> setPreference(bool Preferences::*field, bool value);
+    // Writes every preference; nothing before they have been read (the read replaces them).
+    QFuture<void> savePreferences();
 
     Services m_services;
 
@@ -334,31 +340,25 @@ private:
     bool m_libraryRead = false;
     bool m_saveWhenRead = false;
 
-    QStringList m_tagCatalog;
     std::optional<QString> m_selectedMapId;
     std::optional<QString> m_selectedNodeId;
     std::optional<QString> m_selectedReferenceDocumentId;
     bool m_isLoading = true;
     bool m_showOutline = false;
     bool m_showReferenceDocuments = false;
-    bool m_autoOpenNodeLinks = false;
-    bool m_autoArrangeNodes = true;
-    bool m_preventNodeOverlap = true;
-    bool m_rightAngleEdges = false;
-    bool m_showCanvasGrid = false;
-    bool m_useSystemThemeInStage = false;
+    // The tag catalogue too; the sort option as stored (decoded in m_sortOption).
+    Preferences m_preferences;
+    bool m_preferencesRead = false;
     MapSortOption m_sortOption = MapSortOption::updatedAtDesc;
 
-    QHash<QString, QList<ZarnMap>> m_undoHistory;
-    QHash<QString, QList<ZarnMap>> m_redoHistory;
-    QHash<QString, ZarnMap> m_moveStartSnapshots;
-    QSet<QString> m_mapsMovedDuringDrag;
+    // By map id; a map without steps or drag may have none.
+    QHash<QString, MapHistory> m_histories;
+    const MapHistory& historyOf(const QString& mapId) const;
 
     // What views were last told about; the next notification is described against it. The list is
     // an implicitly shared copy, so keeping it costs nothing until the library changes.
     struct ViewState {
         QList<ZarnMap> library;
-        QStringList tagCatalog;
         std::optional<QString> mapId;
         std::optional<QString> nodeId;
         std::optional<QString> documentId;
@@ -366,15 +366,12 @@ private:
         bool showOutline = false;
         bool showReferenceDocuments = false;
         MapSortOption sortOption = MapSortOption::updatedAtDesc;
-        std::array<bool, 6> preferences{};
+        Preferences preferences;
     };
     ViewState viewState() const;
     ControllerChange describeChange(const ViewState& before, const ViewState& after, bool everything) const;
     ViewState m_notified;
 
-    QTimer* m_autoSaveTimer = nullptr;
-    // Counts library writes asked for; only the latest one's failure is reported, since a later
-    // write replaces or retries the earlier ones.
-    quint64 m_saveGeneration = 0;
+    AutoSaver* m_autoSaver;
     ControllerChange m_lastChange;
 };

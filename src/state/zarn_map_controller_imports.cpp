@@ -162,7 +162,7 @@ QFuture<void> ZarnMapController::importAllMapsFromArchive(const QList<ZarnMap>& 
         if (!map.isTrashed())
             liveTags.append(map.tags());
     }
-    m_tagCatalog = tag_catalog::merged(m_tagCatalog, liveTags);
+    m_preferences.tagCatalog = tag_catalog::merged(m_preferences.tagCatalog, liveTags);
     sortMaps();
 
     const std::optional<ZarnMap> open = selectedMap();

@@ -12,31 +12,6 @@ namespace {
 constexpr double kNewRootX = 1900;
 constexpr double kNewRootY = 1400;
 
-// Everything loadMaps reads, gathered before any of it is applied.
-struct LoadedState {
-    QFuture<LibraryLoadResult> library;
-    QFuture<QStringList> tagCatalog;
-    QFuture<std::optional<QString>> sortPreference;
-    QFuture<bool> autoOpenNodeLinks;
-    QFuture<bool> autoArrangeNodes;
-    QFuture<bool> preventNodeOverlap;
-    QFuture<bool> rightAngleEdges;
-    QFuture<bool> showCanvasGrid;
-    QFuture<bool> useSystemThemeInStage;
-
-    QList<QFuture<void>> all() const {
-        return {QFuture<void>(library),
-                QFuture<void>(tagCatalog),
-                QFuture<void>(sortPreference),
-                QFuture<void>(autoOpenNodeLinks),
-                QFuture<void>(autoArrangeNodes),
-                QFuture<void>(preventNodeOverlap),
-                QFuture<void>(rightAngleEdges),
-                QFuture<void>(showCanvasGrid),
-                QFuture<void>(useSystemThemeInStage)};
-    }
-};
-
 QSet<QString> idsOf(const QList<ZarnMap>& maps) {
     QSet<QString> ids;
     for (const ZarnMap& map : maps)
@@ -51,49 +26,36 @@ QFuture<void> ZarnMapController::loadMaps() {
     notify(true);
 
     StorageService& storage = *m_services.storage;
-    auto loaded = std::make_shared<LoadedState>();
-    // The store answers in the order asked; everything is applied at once when all have answered.
-    loaded->library = storage.loadAllMaps();
-    loaded->tagCatalog = storage.loadTagCatalog();
-    loaded->sortPreference = storage.loadSortPreference();
-    loaded->autoOpenNodeLinks = storage.loadAutoOpenNodeLinks();
-    loaded->autoArrangeNodes = storage.loadAutoArrangeNodes();
-    loaded->preventNodeOverlap = storage.loadPreventNodeOverlap();
-    loaded->rightAngleEdges = storage.loadRightAngleEdges();
-    loaded->showCanvasGrid = storage.loadShowCanvasGrid();
-    loaded->useSystemThemeInStage = storage.loadUseSystemThemeInStage();
-
-    QList<QFuture<void>> all = loaded->all();
-    return QtFuture::whenAll(all.begin(), all.end()).then(this, [this, loaded](const QList<QFuture<void>>&) {
-        LibraryLoadResult library = loaded->library.result();
-        if (!m_libraryRead) {
-            // Maps made while the first load was running are kept beside the stored ones.
-            const QSet<QString> storedIds = idsOf(library.maps);
-            for (const ZarnMap& map : std::as_const(m_library)) {
-                if (!storedIds.contains(map.id()))
-                    library.maps.append(map);
+    // The store answers in the order asked; everything is applied at once when both have answered.
+    const QFuture<LibraryLoadResult> libraryRead = storage.loadAllMaps();
+    const QFuture<Preferences> preferencesRead = storage.loadPreferences();
+    QList<QFuture<void>> all = {QFuture<void>(libraryRead), QFuture<void>(preferencesRead)};
+    return QtFuture::whenAll(all.begin(), all.end())
+        .then(this, [this, libraryRead, preferencesRead](const QList<QFuture<void>>&) {
+            LibraryLoadResult library = libraryRead.result();
+            if (!m_libraryRead) {
+                // Maps made while the first load was running are kept beside the stored ones.
+                const QSet<QString> storedIds = idsOf(library.maps);
+                for (const ZarnMap& map : std::as_const(m_library)) {
+                    if (!storedIds.contains(map.id()))
+                        library.maps.append(map);
+                }
             }
-        }
-        m_library = std::move(library.maps);
-        m_unreadableMaps = std::move(library.unreadableMaps);
-        m_tagCatalog = loaded->tagCatalog.result();
-        m_sortOption = map_sort::decode(loaded->sortPreference.result());
-        m_autoOpenNodeLinks = loaded->autoOpenNodeLinks.result();
-        m_autoArrangeNodes = loaded->autoArrangeNodes.result();
-        m_preventNodeOverlap = loaded->preventNodeOverlap.result();
-        m_rightAngleEdges = loaded->rightAngleEdges.result();
-        m_showCanvasGrid = loaded->showCanvasGrid.result();
-        m_useSystemThemeInStage = loaded->useSystemThemeInStage.result();
-        sortMaps();
-        m_isLoading = false;
-        const bool firstRead = !m_libraryRead;
-        m_libraryRead = true;
-        notify(true);
-        if (firstRead && m_saveWhenRead) {
-            m_saveWhenRead = false;
-            saveLibrary();
-        }
-    });
+            m_library = std::move(library.maps);
+            m_unreadableMaps = std::move(library.unreadableMaps);
+            m_preferences = preferencesRead.result();
+            m_preferencesRead = true;
+            m_sortOption = map_sort::decode(m_preferences.homeSortOption);
+            sortMaps();
+            m_isLoading = false;
+            const bool firstRead = !m_libraryRead;
+            m_libraryRead = true;
+            notify(true);
+            if (firstRead && m_saveWhenRead) {
+                m_saveWhenRead = false;
+                saveLibrary();
+            }
+        });
 }
 
 QFuture<ZarnMap> ZarnMapController::createNewMap() {
@@ -129,13 +91,9 @@ void ZarnMapController::renameMap(const QString& mapId, const QString& title) {
     const qsizetype index = indexOfMap(mapId);
     if (index < 0)
         return;
-    recordUndoSnapshot(m_library[index]);
     const QString trimmed = title.trimmed();
-    const QString newTitle = trimmed.isEmpty() ? systemL10n().untitled() : trimmed;
-    m_library[index] = m_library[index].copyWith({.title = newTitle, .updatedAt = now()});
-    resortEntry(index);
-    notify();
-    scheduleAutoSave();
+    replaceSelectedMap(
+        m_library[index].copyWith({.title = trimmed.isEmpty() ? systemL10n().untitled() : trimmed}));
 }
 
 void ZarnMapController::renameSelectedMap(const QString& title) {

@@ -27,7 +27,7 @@ std::optional<QString> ZarnMapController::pasteFragment(const QString& parentId,
     // The branches keep their shape; the first one starts where a new child of the parent would.
     const ZarnNode& first = pasted.nodes.first();
     const ZarnNode* parent = open->findNode(parentId);
-    const QPointF anchor = m_autoArrangeNodes
+    const QPointF anchor = m_preferences.autoArrangeNodes
                                ? QPointF(parent->positionX() + NodeLayout::minWidth, parent->positionY())
                                : LayoutUtils::nextChildPosition(*open, parentId);
     const QPointF shift = anchor - QPointF(first.positionX(), first.positionY());
@@ -67,9 +67,9 @@ std::optional<QString> ZarnMapController::pasteFragment(const QString& parentId,
     }
 
     ZarnMap result = open->copyWith({.nodes = nodes, .edges = edges});
-    if (m_autoArrangeNodes)
+    if (m_preferences.autoArrangeNodes)
         result = LayoutUtils::arrangeHierarchically(result);
-    else if (m_preventNodeOverlap)
+    else if (m_preferences.preventNodeOverlap)
         result = LayoutUtils::resolveOverlaps(result, pastedIds);
     m_selectedNodeId = firstId;
     replaceSelectedMap(result);

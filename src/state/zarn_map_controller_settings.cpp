@@ -1,6 +1,13 @@
-// The library order and the behaviour settings, each written to the preferences as it changes.
+// The library order and the behaviour settings, all written together as one value when one changes.
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
+
+QFuture<void> ZarnMapController::savePreferences() {
+    // Written before the read, they would replace the stored ones with defaults.
+    if (!m_preferencesRead)
+        return QtFuture::makeReadyFuture();
+    return m_services.storage->savePreferences(m_preferences);
+}
 
 QFuture<void> ZarnMapController::setSortOption(MapSortOption option) {
     const MapSortOption previous = m_sortOption;
@@ -9,47 +16,47 @@ QFuture<void> ZarnMapController::setSortOption(MapSortOption option) {
     notify();
     if (option == previous)
         return QtFuture::makeReadyFuture();
-    return m_services.storage->saveSortPreference(map_sort::name(option));
+    m_preferences.homeSortOption = map_sort::name(option);
+    return savePreferences();
 }
 
-QFuture<void> ZarnMapController::setPreference(bool& field, bool value,
-                                               QFuture<void> (StorageService::*save)(bool)) {
-    if (field == value)
+QFuture<void> ZarnMapController::setPreference(bool Preferences::*field, bool value) {
+    if (m_preferences.*field == value)
         return QtFuture::makeReadyFuture();
-    field = value;
+    m_preferences.*field = value;
     notify();
-    return (m_services.storage->*save)(value);
+    return savePreferences();
 }
 
 QFuture<void> ZarnMapController::setAutoOpenNodeLinks(bool value) {
-    return setPreference(m_autoOpenNodeLinks, value, &StorageService::saveAutoOpenNodeLinks);
+    return setPreference(&Preferences::autoOpenNodeLinks, value);
 }
 
 QFuture<void> ZarnMapController::setAutoArrangeNodes(bool value) {
-    if (value && !m_autoArrangeNodes) {
-        m_autoArrangeNodes = true;
+    if (value && !m_preferences.autoArrangeNodes) {
+        m_preferences.autoArrangeNodes = true;
         // The open map is arranged at once and committed (one undo step) in place of a bare notify.
         if (!rearrangeOpenMapForAutoArrange())
             notify();
-        return m_services.storage->saveAutoArrangeNodes(true);
+        return savePreferences();
     }
-    return setPreference(m_autoArrangeNodes, value, &StorageService::saveAutoArrangeNodes);
+    return setPreference(&Preferences::autoArrangeNodes, value);
 }
 
 QFuture<void> ZarnMapController::setPreventNodeOverlap(bool value) {
-    return setPreference(m_preventNodeOverlap, value, &StorageService::savePreventNodeOverlap);
+    return setPreference(&Preferences::preventNodeOverlap, value);
 }
 
 QFuture<void> ZarnMapController::setRightAngleEdges(bool value) {
-    return setPreference(m_rightAngleEdges, value, &StorageService::saveRightAngleEdges);
+    return setPreference(&Preferences::rightAngleEdges, value);
 }
 
 QFuture<void> ZarnMapController::setShowCanvasGrid(bool value) {
-    return setPreference(m_showCanvasGrid, value, &StorageService::saveShowCanvasGrid);
+    return setPreference(&Preferences::showCanvasGrid, value);
 }
 
 QFuture<void> ZarnMapController::setUseSystemThemeInStage(bool value) {
-    return setPreference(m_useSystemThemeInStage, value, &StorageService::saveUseSystemThemeInStage);
+    return setPreference(&Preferences::useSystemThemeInStage, value);
 }
 
 void ZarnMapController::toggleOutline() {

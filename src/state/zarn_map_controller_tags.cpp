@@ -16,7 +16,7 @@ QStringList ZarnMapController::allTags() const {
             result.append(tag);
         }
     };
-    for (const QString& tag : m_tagCatalog)
+    for (const QString& tag : m_preferences.tagCatalog)
         add(tag);
     for (const ZarnMap& map : m_library) {
         if (map.isTrashed())
@@ -47,9 +47,9 @@ void ZarnMapController::updateMapTags(const QString& mapId, const QStringList& n
     if (index < 0)
         return;
     const QStringList normalized = tags::normalized(newTags);
-    m_tagCatalog = tag_catalog::merged(m_tagCatalog, normalized);
+    m_preferences.tagCatalog = tag_catalog::merged(m_preferences.tagCatalog, normalized);
     // Nobody waits for the catalogue: a failed write is caught up by the next one.
-    m_services.storage->saveTagCatalog(m_tagCatalog);
+    savePreferences();
     replaceSelectedMap(m_library[index].copyWith({.tags = normalized}));
 }
 
@@ -57,9 +57,9 @@ QFuture<void> ZarnMapController::addGlobalTag(const QString& tag) {
     const QString trimmed = tag.trimmed();
     if (trimmed.isEmpty())
         return QtFuture::makeReadyFuture();
-    m_tagCatalog = tag_catalog::merged(m_tagCatalog, {trimmed});
+    m_preferences.tagCatalog = tag_catalog::merged(m_preferences.tagCatalog, {trimmed});
     notify();
-    return m_services.storage->saveTagCatalog(m_tagCatalog);
+    return savePreferences();
 }
 
 QFuture<void> ZarnMapController::deleteGlobalTag(const QString& tag) {
@@ -69,7 +69,7 @@ QFuture<void> ZarnMapController::deleteGlobalTag(const QString& tag) {
     const QString key = trimmed.toLower();
     const auto matches = [&key](const QString& t) { return t.toLower() == key; };
 
-    m_tagCatalog.removeIf(matches);
+    m_preferences.tagCatalog.removeIf(matches);
     const QDateTime stamp = now();
     bool mapsChanged = false;
     for (ZarnMap& map : m_library) {
@@ -86,7 +86,7 @@ QFuture<void> ZarnMapController::deleteGlobalTag(const QString& tag) {
 }
 
 QFuture<void> ZarnMapController::saveCatalogAndLibrary(bool library) {
-    QList<QFuture<void>> saves = {m_services.storage->saveTagCatalog(m_tagCatalog)};
+    QList<QFuture<void>> saves = {savePreferences()};
     // Both are asked for at once, so a failed catalogue write cannot keep the maps from the disk.
     if (library)
         saves.append(saveLibrary());

@@ -7,17 +7,6 @@
 
 namespace {
 
-QList<ZarnMap> trimmedHistory(QList<ZarnMap> history) {
-    if (history.size() > ZarnMapController::kMaxUndoSnapshots)
-        history.remove(0, history.size() - ZarnMapController::kMaxUndoSnapshots);
-    return history;
-}
-
-// A snapshot taken while the map was in the trash (a rename there) must not send the open map back.
-ZarnMap keptOutOfTrash(const ZarnMap& snapshot) {
-    return snapshot.isTrashed() ? snapshot.copyWith({.clearDeletedAt = true}) : snapshot;
-}
-
 QSet<QString> branchOf(const ZarnMap& map, const QString& nodeId) {
     QSet<QString> branch = map_tree::descendantsOf(map, nodeId);
     branch.insert(nodeId);
@@ -50,9 +39,8 @@ ZarnMap movedBranch(const ZarnMap& map, const QString& nodeId, const QSet<QStrin
 
 void ZarnMapController::beginNodeMove(const QString& nodeId) {
     const std::optional<ZarnMap> open = selectedMap();
-    if (!open || !open->findNode(nodeId) || m_moveStartSnapshots.contains(open->id()))
-        return;
-    m_moveStartSnapshots.insert(open->id(), *open);
+    if (open && open->findNode(nodeId))
+        m_histories[open->id()].beginDrag(*open);
 }
 
 void ZarnMapController::moveNode(const QString& nodeId, double x, double y) {
@@ -62,7 +50,7 @@ void ZarnMapController::moveNode(const QString& nodeId, double x, double y) {
     const ZarnNode* node = open->findNode(nodeId);
     if (!node)
         return;
-    if (m_autoArrangeNodes) {
+    if (m_preferences.autoArrangeNodes) {
         commitMove(LayoutUtils::moveNodeInSmartLayout(*open, nodeId, QPointF(x, y)));
         return;
     }
@@ -72,36 +60,30 @@ void ZarnMapController::moveNode(const QString& nodeId, double x, double y) {
         return;
     const QSet<QString> branch = branchOf(*open, nodeId);
     ZarnMap moved = movedBranch(*open, nodeId, branch, x, y, dx, dy);
-    const bool dragging = m_moveStartSnapshots.contains(open->id());
-    if (m_preventNodeOverlap && !dragging)
+    if (m_preferences.preventNodeOverlap && !historyOf(open->id()).isDragging())
         moved = LayoutUtils::resolveOverlaps(moved, branch);
     commitMove(moved);
 }
 
 void ZarnMapController::commitMove(const ZarnMap& moved) {
-    const bool dragging = m_moveStartSnapshots.contains(moved.id());
+    const auto history = m_histories.find(moved.id());
+    const bool dragging = history != m_histories.end() && history->isDragging();
     if (dragging)
-        m_mapsMovedDuringDrag.insert(moved.id());
-    // Drag steps leave the library order alone; the drag's end puts the map in place once.
-    replaceSelectedMap(moved, {.autosave = !dragging, .recordHistory = !dragging, .resort = !dragging});
+        history->dragMoved();
+    replaceSelectedMap(moved, dragging ? CommitKind::dragStep : CommitKind::edit);
 }
 
 void ZarnMapController::endNodeMove(const QString& nodeId) {
     const std::optional<ZarnMap> open = selectedMap();
     if (!open)
         return;
-    const std::optional<ZarnMap> start = m_moveStartSnapshots.contains(open->id())
-                                             ? std::optional<ZarnMap>(m_moveStartSnapshots.take(open->id()))
-                                             : std::nullopt;
-    const bool moved = m_mapsMovedDuringDrag.remove(open->id());
-    if (!start || !moved)
+    const auto history = m_histories.find(open->id());
+    // The drag's start becomes one undo step.
+    if (history == m_histories.end() || !history->endDrag())
         return;
-    if (m_preventNodeOverlap && !m_autoArrangeNodes) {
-        replaceSelectedMap(LayoutUtils::resolveOverlaps(*open, branchOf(*open, nodeId)),
-                           {.autosave = false, .recordHistory = false, .resort = false, .notify = false});
-    }
+    if (m_preferences.preventNodeOverlap && !m_preferences.autoArrangeNodes)
+        replaceSelectedMap(LayoutUtils::resolveOverlaps(*open, branchOf(*open, nodeId)), CommitKind::quiet);
     resortEntry(indexOfMap(open->id()));
-    recordUndoSnapshot(*start);
     // The save is not waited for; a failure reaches the user through saveFailed().
     flushPendingChanges();
     notify();
@@ -120,18 +102,23 @@ bool ZarnMapController::rearrangeOpenMapForAutoArrange() {
 
 // --- Undo and redo -------------------------------------------------------------------------------
 
+const MapHistory& ZarnMapController::historyOf(const QString& mapId) const {
+    static const MapHistory none;
+    const auto found = m_histories.constFind(mapId);
+    return found == m_histories.cend() ? none : *found;
+}
+
 bool ZarnMapController::undo() {
     const std::optional<ZarnMap> open = selectedMap();
     if (!open)
         return false;
-    QList<ZarnMap>& undoList = m_undoHistory[open->id()];
-    if (undoList.isEmpty()) {
-        m_undoHistory.remove(open->id());
+    const auto history = m_histories.find(open->id());
+    if (history == m_histories.end())
         return false;
-    }
-    const ZarnMap snapshot = undoList.takeLast();
-    m_redoHistory[open->id()] = trimmedHistory(m_redoHistory.value(open->id()) << *open);
-    replaceSelectedMap(keptOutOfTrash(snapshot), {.autosave = true, .recordHistory = false});
+    const std::optional<ZarnMap> earlier = history->undo(*open);
+    if (!earlier)
+        return false;
+    replaceSelectedMap(*earlier, CommitKind::restore);
     return true;
 }
 
@@ -139,21 +126,20 @@ bool ZarnMapController::redo() {
     const std::optional<ZarnMap> open = selectedMap();
     if (!open)
         return false;
-    QList<ZarnMap>& redoList = m_redoHistory[open->id()];
-    if (redoList.isEmpty()) {
-        m_redoHistory.remove(open->id());
+    const auto history = m_histories.find(open->id());
+    if (history == m_histories.end())
         return false;
-    }
-    const ZarnMap snapshot = redoList.takeLast();
-    m_undoHistory[open->id()] = trimmedHistory(m_undoHistory.value(open->id()) << *open);
-    replaceSelectedMap(keptOutOfTrash(snapshot), {.autosave = true, .recordHistory = false});
+    const std::optional<ZarnMap> later = history->redo(*open);
+    if (!later)
+        return false;
+    replaceSelectedMap(*later, CommitKind::restore);
     return true;
 }
 
 bool ZarnMapController::canUndo() const {
-    return m_selectedMapId && !m_undoHistory.value(*m_selectedMapId).isEmpty();
+    return m_selectedMapId && historyOf(*m_selectedMapId).canUndo();
 }
 
 bool ZarnMapController::canRedo() const {
-    return m_selectedMapId && !m_redoHistory.value(*m_selectedMapId).isEmpty();
+    return m_selectedMapId && historyOf(*m_selectedMapId).canRedo();
 }

@@ -12,8 +12,9 @@
 
 // Reaches the controller's private commit step, which the editing operations build on.
 struct ZarnMapControllerTestAccess {
-    static void commit(ZarnMapController& controller, const ZarnMap& map, MapCommitOptions options = {}) {
-        controller.replaceSelectedMap(map, options);
+    static void commit(ZarnMapController& controller, const ZarnMap& map,
+                       CommitKind kind = CommitKind::edit) {
+        controller.replaceSelectedMap(map, kind);
     }
     static void select(ZarnMapController& controller, const QString& nodeId, const QString& documentId) {
         controller.m_selectedNodeId = nodeId;

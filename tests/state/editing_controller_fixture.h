@@ -27,8 +27,8 @@ public:
                                       bool preventOverlap = true)
         : storage(dir.path()) {
         waitFor(storage.saveAllMaps({map}, {}));
-        waitFor(storage.saveAutoArrangeNodes(autoArrange));
-        waitFor(storage.savePreventNodeOverlap(preventOverlap));
+        waitFor(
+            storage.savePreferences({.autoArrangeNodes = autoArrange, .preventNodeOverlap = preventOverlap}));
         controller = std::make_unique<ZarnMapController>(
             ZarnMapController::Services{.storage = &storage, .fileDialogs = &dialogs, .clock = [] {
                                             return QDateTime::currentDateTime();

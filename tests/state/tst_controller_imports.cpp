@@ -1,5 +1,6 @@
 #include "import_fixture.h"
 #include "l10n/app_localizations.h"
+#include "support/corpus.h"
 #include "support/map_builder.h"
 
 #include <QDir>
@@ -8,10 +9,6 @@ namespace {
 
 QDateTime past() {
     return QDateTime(QDate(2025, 1, 1), QTime(8, 0), Qt::LocalTime);
-}
-
-QString corpus(const QString& name) {
-    return QStringLiteral(ZARNMAP_CORPUS_DIR "/") + name;
 }
 
 QStringList idsOf(const QList<ZarnMap>& maps) {
@@ -150,11 +147,11 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(bool, word);
         QFETCH(bool, valid);
-        if (!QFile::exists(corpus(file)))
+        if (!QFile::exists(corpusPath(file)))
             QSKIP("the corpus is not there");
         ImportFixture f;
         fillLibrary(f);
-        f.dialogs.replyToOpen(OpenedFile{.name = QFileInfo(file).fileName(), .path = corpus(file)});
+        f.dialogs.replyToOpen(OpenedFile{.name = QFileInfo(file).fileName(), .path = corpusPath(file)});
         QFuture<std::optional<ZarnMap>> imported =
             word ? f.controller->importOfficialDocxOutline() : f.controller->importOpmlOutline();
         if (!valid) {
@@ -220,9 +217,9 @@ private Q_SLOTS:
                 QCOMPARE(map.title(), QString("Old, archived"));
         }
         QCOMPARE(f.storedMaps().size(), 6);
-        QFuture<QStringList> catalog = f.storage->loadTagCatalog();
-        QVERIFY(ImportFixture::finish(catalog));
-        QCOMPARE(catalog.result(), (QStringList{"Archive", "shared"}));
+        QFuture<Preferences> stored = f.storage->loadPreferences();
+        QVERIFY(ImportFixture::finish(stored));
+        QCOMPARE(stored.result().tagCatalog, (QStringList{"Archive", "shared"}));
     }
 
     void archiveDuplicateTwice() {
@@ -256,9 +253,9 @@ private Q_SLOTS:
 
         for (const QString& name :
              {QStringLiteral("zip/yauzl_empty.zip"), QStringLiteral("zip/yauzl_bad-crc32.zip")}) {
-            if (!QFile::exists(corpus(name)))
+            if (!QFile::exists(corpusPath(name)))
                 continue;
-            f.dialogs.replyToOpen(OpenedFile{.name = name, .path = corpus(name)});
+            f.dialogs.replyToOpen(OpenedFile{.name = name, .path = corpusPath(name)});
             QVERIFY(!ImportFixture::failure(f.controller->importAllMaps(MapsArchiveImportMode::overwrite))
                          .isEmpty());
         }

@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(QStringList, newCatalog);
         ControllerFixture f;
         f.writeLibrary({MapBuilder("m", "Talk").root("r").dates(past(), past()).build()});
-        QVERIFY(ControllerFixture::finish(f.storage->saveTagCatalog(catalog)));
+        QVERIFY(ControllerFixture::finish(f.storage->savePreferences({.tagCatalog = catalog})));
         f.load();
         QSignalSpy changed(f.controller.get(), &ZarnMapController::changed);
 
@@ -58,9 +58,9 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QVERIFY(f.controller->hasPendingAutoSave());
         // The catalogue write was started; a later read of the store sees it.
-        QFuture<QStringList> stored = f.storage->loadTagCatalog();
+        QFuture<Preferences> stored = f.storage->loadPreferences();
         QVERIFY(ControllerFixture::finish(stored));
-        QCOMPARE(stored.result(), newCatalog);
+        QCOMPARE(stored.result().tagCatalog, newCatalog);
 
         f.controller->updateMapTags("nowhere", {"x"});
         QCOMPARE(changed.count(), 1);
@@ -90,7 +90,7 @@ private Q_SLOTS:
                         MapBuilder("b", "B").root("r").tags({"Work"}).dates(past(), past()).build(),
                         MapBuilder("c", "C").root("r").tags({"WORK"}).trashed(past()).build(),
                         MapBuilder("d", "D").root("r").tags({"workshop"}).dates(past(), past()).build()});
-        QVERIFY(ControllerFixture::finish(f.storage->saveTagCatalog({"work", "Zed"})));
+        QVERIFY(ControllerFixture::finish(f.storage->savePreferences({.tagCatalog = {"work", "Zed"}})));
         f.load();
         QSignalSpy changed(f.controller.get(), &ZarnMapController::changed);
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
     void deleteGlobalTagOnlyInCatalog() {
         ControllerFixture f;
         f.writeLibrary({MapBuilder("a", "A").root("r").tags({"x"}).dates(past(), past()).build()});
-        QVERIFY(ControllerFixture::finish(f.storage->saveTagCatalog({"solo", "x"})));
+        QVERIFY(ControllerFixture::finish(f.storage->savePreferences({.tagCatalog = {"solo", "x"}})));
         f.load();
         QSignalSpy saving(f.controller.get(), &ZarnMapController::savingLibrary);
         QVERIFY(ControllerFixture::finish(f.controller->deleteGlobalTag("SOLO")));
@@ -133,7 +133,7 @@ private Q_SLOTS:
         f.writeLibrary({MapBuilder("a", "A").root("r").tags({"work", "Work"}).build(),
                         MapBuilder("b", "B").root("r").tags({"work", "beta"}).build(),
                         MapBuilder("c", "C").root("r").tags({"secret", "work"}).trashed(past()).build()});
-        QVERIFY(ControllerFixture::finish(f.storage->saveTagCatalog({"Alpha", "beta"})));
+        QVERIFY(ControllerFixture::finish(f.storage->savePreferences({.tagCatalog = {"Alpha", "beta"}})));
         f.load();
         const QStringList all = f.controller->allTags();
         QCOMPARE(sortedPlainly(all), (QStringList{"Alpha", "Work", "beta", "work"}));

@@ -46,12 +46,12 @@ private Q_SLOTS:
         QVERIFY(f.controller->hasPendingAutoSave());
     }
 
-    void optionsSkipHistoryAndAutosave() {
+    void stampSkipsHistoryAndAutosave() {
         ControllerFixture f;
         prepare(f);
         const ZarnMap map = *f.controller->selectedMap();
         ZarnMapControllerTestAccess::commit(*f.controller, map.copyWith({.title = "Quiet"}),
-                                            {.autosave = false, .recordHistory = false});
+                                            CommitKind::stamp);
         QCOMPARE(f.controller->selectedMap()->title(), QString("Quiet"));
         QVERIFY(f.controller->undoHistoryOf("m").isEmpty());
         QVERIFY(!f.controller->hasPendingAutoSave());

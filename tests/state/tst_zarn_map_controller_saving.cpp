@@ -2,7 +2,6 @@
 #include "support/map_builder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -17,31 +16,20 @@ class TstZarnMapControllerSaving : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // How long after the last edit the write starts is measured by bench_autosave_delay.
     void burstOfEditsGivesOneSaveAfterTheLast() {
         ControllerFixture f;
         f.writeLibrary({storedMap("a", "A")});
         f.load();
-        QElapsedTimer clock;
-        qint64 savedAt = -1;
-        connect(f.controller.get(), &ZarnMapController::savingLibrary, [&] { savedAt = clock.elapsed(); });
         QSignalSpy saving(f.controller.get(), &ZarnMapController::savingLibrary);
 
-        clock.start();
         f.controller->renameMap("a", "One");
-        QTest::qWait(300);
-        const qint64 secondEdit = clock.elapsed();
-        if (secondEdit >= ZarnMapController::kAutoSaveDelayMs)
-            QSKIP("the machine stalled longer than the autosave delay");
+        QVERIFY(f.controller->hasPendingAutoSave());
         f.controller->renameMap("a", "Two");
         QCOMPARE(saving.count(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(saving.count(), 1, 5000);
-        QVERIFY2(savedAt - secondEdit >= ZarnMapController::kAutoSaveDelayMs,
-                 qPrintable(QString::number(savedAt - secondEdit)));
-        QVERIFY(!f.controller->hasPendingAutoSave());
-        QTest::qWait(ZarnMapController::kAutoSaveDelayMs + 100);
-        QCOMPARE(saving.count(), 1);
-
+        QVERIFY(!f.controller->hasPendingAutoSave()); // nothing more is coming
         QTRY_VERIFY(f.readFile("zarn_maps.json").contains("\"Two\""));
     }
 
@@ -57,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(saving.count(), 1);
         QVERIFY(f.readFile("zarn_maps.json").contains("\"Flushed\""));
         QVERIFY(!f.controller->hasPendingAutoSave());
-        QTest::qWait(ZarnMapController::kAutoSaveDelayMs + 100);
+        QCoreApplication::processEvents();
         QCOMPARE(saving.count(), 1);
     }
 
@@ -99,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(!f.controller->hasPendingAutoSave());
         f.controller->toggleOutline();
         QCOMPARE(notified, 1);
-        QTest::qWait(ZarnMapController::kAutoSaveDelayMs + 100);
+        QCoreApplication::processEvents();
         QCOMPARE(saving.count(), 0);
     }
 

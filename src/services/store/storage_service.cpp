@@ -1,9 +1,9 @@
 #include "services/store/storage_service.h"
 
 #include "models/rapid_json_sink.h"
-#include "models/tags.h"
 #include "services/store/library_reader.h"
 #include "services/store/library_writer.h"
+#include "services/store/preferences_json.h"
 #include "services/store/safe_file_writer.h"
 #include "services/store/serial_worker.h"
 
@@ -17,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kSortOptionKey = "homeSortOption";
-constexpr const char* kAutoOpenNodeLinksKey = "autoOpenNodeLinks";
-constexpr const char* kAutoArrangeNodesKey = "autoArrangeNodes";
-constexpr const char* kPreventNodeOverlapKey = "preventNodeOverlap";
-constexpr const char* kRightAngleEdgesKey = "rightAngleEdges";
-constexpr const char* kShowCanvasGridKey = "showCanvasGrid";
-constexpr const char* kUseSystemThemeInStageKey = "useSystemThemeInStage";
-constexpr const char* kTagCatalogKey = "tagCatalog";
 
 // Deeper preference files are treated as unreadable: writing one back would recurse that deep.
 constexpr int kMaxPrefsDepth = 200;
@@ -114,30 +105,6 @@ void savePrefs(const QString& folder, const QString& path, const rapidjson::Docu
     });
 }
 
-// Sets one key in place, keeping every other key and the order they were read in.
-void setKey(rapidjson::Document& prefs, const char* key, rapidjson::Value value) {
-    auto& allocator = prefs.GetAllocator();
-    const auto found = prefs.FindMember(key);
-    if (found != prefs.MemberEnd())
-        found->value = std::move(value);
-    else
-        prefs.AddMember(rapidjson::Value(key, allocator), std::move(value), allocator);
-}
-
-const rapidjson::Value* findKey(const rapidjson::Document& prefs, const char* key) {
-    const auto found = prefs.FindMember(key);
-    return found == prefs.MemberEnd() ? nullptr : &found->value;
-}
-
-QStringList normalizedCatalog(const rapidjson::Value* value) {
-    QStringList raw;
-    if (value && value->IsArray())
-        for (const auto& element : value->GetArray())
-            if (element.IsString())
-                raw.append(json::toQString(element));
-    return tags::normalized(raw);
-}
-
 } // namespace
 
 struct StorageService::Private {
@@ -197,27 +164,6 @@ struct StorageService::Private {
     }
 
     template <class Function> auto onPrefs(Function function) { return prefsWorker.run(std::move(function)); }
-
-    QFuture<bool> loadFlag(const char* key, bool fallback) {
-        return onPrefs([path = file("zarn_map_prefs.json"), key, fallback] {
-            const rapidjson::Document prefs = loadPrefs(path);
-            const rapidjson::Value* value = findKey(prefs, key);
-            return value && value->IsBool() ? value->GetBool() : fallback;
-        });
-    }
-
-    QFuture<void> saveKey(const char* key,
-                          std::function<rapidjson::Value(rapidjson::Document::AllocatorType&)> make) {
-        return onPrefs([folder = folder, path = file("zarn_map_prefs.json"), key, make = std::move(make)] {
-            rapidjson::Document prefs = loadPrefs(path);
-            setKey(prefs, key, make(prefs.GetAllocator()));
-            savePrefs(folder, path, prefs);
-        });
-    }
-
-    QFuture<void> saveFlag(const char* key, bool value) {
-        return saveKey(key, [value](auto&) { return rapidjson::Value(value); });
-    }
 };
 
 StorageService::StorageService(QString documentsFolder) : d(std::make_unique<Private>()) {
@@ -277,76 +223,14 @@ QFuture<void> StorageService::saveAllMaps(const QList<ZarnMap>& maps,
     return future;
 }
 
-QFuture<QStringList> StorageService::loadTagCatalog() {
-    return d->onPrefs([path = prefsFile()] {
-        const rapidjson::Document prefs = loadPrefs(path);
-        return normalizedCatalog(findKey(prefs, kTagCatalogKey));
+QFuture<Preferences> StorageService::loadPreferences() {
+    return d->onPrefs([path = prefsFile()] { return preferences_json::read(loadPrefs(path)); });
+}
+
+QFuture<void> StorageService::savePreferences(const Preferences& preferences) {
+    return d->onPrefs([folder = d->folder, path = prefsFile(), preferences] {
+        rapidjson::Document prefs = loadPrefs(path);
+        preferences_json::writeInto(preferences, prefs);
+        savePrefs(folder, path, prefs);
     });
-}
-
-QFuture<void> StorageService::saveTagCatalog(const QStringList& tagList) {
-    return d->saveKey(kTagCatalogKey, [normalized = tags::normalized(tagList)](auto& allocator) {
-        rapidjson::Value array(rapidjson::kArrayType);
-        array.Reserve(rapidjson::SizeType(normalized.size()), allocator);
-        for (const QString& tag : normalized) {
-            const QByteArray utf8 = tag.toUtf8();
-            array.PushBack(rapidjson::Value(utf8.constData(), rapidjson::SizeType(utf8.size()), allocator),
-                           allocator);
-        }
-        return array;
-    });
-}
-
-QFuture<std::optional<QString>> StorageService::loadSortPreference() {
-    return d->onPrefs([path = prefsFile()]() -> std::optional<QString> {
-        const rapidjson::Document prefs = loadPrefs(path);
-        const rapidjson::Value* value = findKey(prefs, kSortOptionKey);
-        if (value && value->IsString())
-            return json::toQString(*value);
-        return std::nullopt;
-    });
-}
-
-QFuture<void> StorageService::saveSortPreference(const QString& value) {
-    return d->saveKey(kSortOptionKey, [utf8 = value.toUtf8()](auto& allocator) {
-        return rapidjson::Value(utf8.constData(), rapidjson::SizeType(utf8.size()), allocator);
-    });
-}
-
-QFuture<bool> StorageService::loadAutoOpenNodeLinks() {
-    return d->loadFlag(kAutoOpenNodeLinksKey, false);
-}
-QFuture<bool> StorageService::loadAutoArrangeNodes() {
-    return d->loadFlag(kAutoArrangeNodesKey, true);
-}
-QFuture<bool> StorageService::loadPreventNodeOverlap() {
-    return d->loadFlag(kPreventNodeOverlapKey, true);
-}
-QFuture<bool> StorageService::loadRightAngleEdges() {
-    return d->loadFlag(kRightAngleEdgesKey, false);
-}
-QFuture<bool> StorageService::loadShowCanvasGrid() {
-    return d->loadFlag(kShowCanvasGridKey, false);
-}
-QFuture<bool> StorageService::loadUseSystemThemeInStage() {
-    return d->loadFlag(kUseSystemThemeInStageKey, false);
-}
-
-QFuture<void> StorageService::saveAutoOpenNodeLinks(bool value) {
-    return d->saveFlag(kAutoOpenNodeLinksKey, value);
-}
-QFuture<void> StorageService::saveAutoArrangeNodes(bool value) {
-    return d->saveFlag(kAutoArrangeNodesKey, value);
-}
-QFuture<void> StorageService::savePreventNodeOverlap(bool value) {
-    return d->saveFlag(kPreventNodeOverlapKey, value);
-}
-QFuture<void> StorageService::saveRightAngleEdges(bool value) {
-    return d->saveFlag(kRightAngleEdgesKey, value);
-}
-QFuture<void> StorageService::saveShowCanvasGrid(bool value) {
-    return d->saveFlag(kShowCanvasGridKey, value);
-}
-QFuture<void> StorageService::saveUseSystemThemeInStage(bool value) {
-    return d->saveFlag(kUseSystemThemeInStageKey, value);
 }

@@ -2,6 +2,7 @@
 
 #include "models/zarn_map.h"
 #include "services/store/library_load_result.h"
+#include "services/store/preferences.h"
 #include "services/store/storage_error.h"
 
 #include <QFuture>
@@ -42,25 +43,10 @@ public:
     // Writes `maps` in order, then `unreadableMaps` unchanged (pass back what loadAllMaps gave).
     QFuture<void> saveAllMaps(const QList<ZarnMap>& maps, const QList<QByteArray>& unreadableMaps);
 
-    QFuture<QStringList> loadTagCatalog();
-    QFuture<void> saveTagCatalog(const QStringList& tags);
-
-    QFuture<std::optional<QString>> loadSortPreference();
-    QFuture<void> saveSortPreference(const QString& value);
-
-    QFuture<bool> loadAutoOpenNodeLinks();
-    QFuture<bool> loadAutoArrangeNodes();
-    QFuture<bool> loadPreventNodeOverlap();
-    QFuture<bool> loadRightAngleEdges();
-    QFuture<bool> loadShowCanvasGrid();
-    QFuture<bool> loadUseSystemThemeInStage();
-
-    QFuture<void> saveAutoOpenNodeLinks(bool value);
-    QFuture<void> saveAutoArrangeNodes(bool value);
-    QFuture<void> savePreventNodeOverlap(bool value);
-    QFuture<void> saveRightAngleEdges(bool value);
-    QFuture<void> saveShowCanvasGrid(bool value);
-    QFuture<void> saveUseSystemThemeInStage(bool value);
+    // "zarn_map_prefs.json": read in one go; a missing or damaged file gives the defaults.
+    QFuture<Preferences> loadPreferences();
+    // Writes every preference, keeping the file's other keys.
+    QFuture<void> savePreferences(const Preferences& preferences);
 
     // The files, for tests and diagnostics.
     QString storageFile() const;

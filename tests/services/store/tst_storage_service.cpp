@@ -68,14 +68,15 @@ private Q_SLOTS:
         const LibraryLoadResult library = m_storage->loadAllMaps().result();
         QVERIFY(library.maps.isEmpty());
         QVERIFY(library.unreadableMaps.isEmpty());
-        QCOMPARE(m_storage->loadTagCatalog().result(), QStringList());
-        QCOMPARE(m_storage->loadSortPreference().result(), std::nullopt);
-        QCOMPARE(m_storage->loadAutoOpenNodeLinks().result(), false);
-        QCOMPARE(m_storage->loadAutoArrangeNodes().result(), true);
-        QCOMPARE(m_storage->loadPreventNodeOverlap().result(), true);
-        QCOMPARE(m_storage->loadRightAngleEdges().result(), false);
-        QCOMPARE(m_storage->loadShowCanvasGrid().result(), false);
-        QCOMPARE(m_storage->loadUseSystemThemeInStage().result(), false);
+        const Preferences preferences = m_storage->loadPreferences().result();
+        QCOMPARE(preferences.tagCatalog, QStringList());
+        QCOMPARE(preferences.homeSortOption, std::nullopt);
+        QCOMPARE(preferences.autoOpenNodeLinks, false);
+        QCOMPARE(preferences.autoArrangeNodes, true);
+        QCOMPARE(preferences.preventNodeOverlap, true);
+        QCOMPARE(preferences.rightAngleEdges, false);
+        QCOMPARE(preferences.showCanvasGrid, false);
+        QCOMPARE(preferences.useSystemThemeInStage, false);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList()); // loading writes nothing
     }
 
@@ -214,9 +215,9 @@ private Q_SLOTS:
     void saveCreatesTheFolder() {
         StorageService nested(m_dir->filePath("a/b"));
         nested.saveAllMaps({MapBuilder().root("r").build()}, {}).waitForFinished();
-        nested.saveShowCanvasGrid(true).waitForFinished();
+        nested.savePreferences({.showCanvasGrid = true}).waitForFinished();
         QCOMPARE(nested.loadAllMaps().result().maps.size(), 1);
-        QCOMPARE(nested.loadShowCanvasGrid().result(), true);
+        QCOMPARE(nested.loadPreferences().result().showCanvasGrid, true);
     }
 
     void lastSaveAskedForIsLastWritten() {
@@ -232,10 +233,10 @@ private Q_SLOTS:
         writeFile(path("plain"), "x");
         StorageService blocked(path("plain") + "/sub"); // a folder that cannot be created
         const QList<QFuture<void>> saves = {blocked.saveAllMaps({MapBuilder().root("r").build()}, {}),
-                                            blocked.saveShowCanvasGrid(true), blocked.saveTagCatalog({"a"})};
+                                            blocked.savePreferences({.showCanvasGrid = true})};
         for (QFuture<void> save : saves)
             QVERIFY_THROWS_EXCEPTION(StorageError, save.waitForFinished());
-        QCOMPARE(blocked.loadShowCanvasGrid().result(), false);
+        QCOMPARE(blocked.loadPreferences().result().showCanvasGrid, false);
 
         // A library file that cannot be replaced (here a folder): the temporary file keeps the save,
         // which therefore succeeds, and loading finds it there.
@@ -269,18 +270,23 @@ private Q_SLOTS:
         QFETCH(bool, autoArrange);
         QFETCH(bool, grid);
         QFETCH(bool, links);
-        QCOMPARE(m_storage->loadAutoArrangeNodes().result(), autoArrange);
-        QCOMPARE(m_storage->loadShowCanvasGrid().result(), grid);
-        QCOMPARE(m_storage->loadAutoOpenNodeLinks().result(), links);
+        const Preferences preferences = m_storage->loadPreferences().result();
+        QCOMPARE(preferences.autoArrangeNodes, autoArrange);
+        QCOMPARE(preferences.showCanvasGrid, grid);
+        QCOMPARE(preferences.autoOpenNodeLinks, links);
     }
 
     void preferenceSavesKeepEveryOtherKey() {
         writeFile(m_storage->prefsFile(),
                   R"({"zNewer":{"list":[1,2.5,"x"]},"showCanvasGrid":false,"homeSortOption":3})");
-        // Not waited for one by one: each save must still see the key the previous one wrote.
-        m_storage->saveShowCanvasGrid(true);
-        m_storage->saveSortPreference(QStringLiteral("titleAsc"));
-        m_storage->saveRightAngleEdges(true).waitForFinished();
+        Preferences preferences;
+        preferences.showCanvasGrid = true;
+        m_storage->savePreferences(preferences);
+        // Not waited for one by one: each save must still see the keys the previous one kept.
+        preferences.homeSortOption = QStringLiteral("titleAsc");
+        preferences.rightAngleEdges = true;
+        preferences.tagCatalog = {"b", "a"};
+        m_storage->savePreferences(preferences).waitForFinished();
 
         QCOMPARE(readAll(m_storage->prefsFile()), QByteArray(R"({
   "zNewer": {
@@ -292,33 +298,44 @@ private Q_SLOTS:
   },
   "showCanvasGrid": true,
   "homeSortOption": "titleAsc",
-  "rightAngleEdges": true
+  "autoOpenNodeLinks": false,
+  "autoArrangeNodes": true,
+  "preventNodeOverlap": true,
+  "rightAngleEdges": true,
+  "useSystemThemeInStage": false,
+  "tagCatalog": [
+    "a",
+    "b"
+  ]
 })"));
-        QCOMPARE(m_storage->loadSortPreference().result(),
-                 std::optional<QString>(QStringLiteral("titleAsc")));
+        Preferences expected = preferences;
+        expected.tagCatalog = {"a", "b"};
+        QVERIFY(m_storage->loadPreferences().result() == expected);
         QVERIFY(!QFile::exists(m_storage->prefsFile() + ".tmp"));
     }
 
     void sortPreferenceMustBeText() {
         writeFile(m_storage->prefsFile(), R"({"homeSortOption":3})");
-        QCOMPARE(m_storage->loadSortPreference().result(), std::nullopt);
+        QCOMPARE(m_storage->loadPreferences().result().homeSortOption, std::nullopt);
     }
 
     void tagCatalogIsNormalised() {
         writeFile(m_storage->prefsFile(), R"({"tagCatalog":["b"," a ","B","",7,"a"]})");
-        QStringList loaded = m_storage->loadTagCatalog().result();
+        QStringList loaded = m_storage->loadPreferences().result().tagCatalog;
         QCOMPARE(loaded.size(), 3);
         QCOMPARE(loaded[0], QStringLiteral("a"));
         QCOMPARE((QSet<QString>{loaded[1], loaded[2]}), (QSet<QString>{"b", "B"}));
 
-        m_storage->saveTagCatalog({" z", "Y", "z", "", "y"}).waitForFinished();
-        loaded = m_storage->loadTagCatalog().result();
+        Preferences preferences;
+        preferences.tagCatalog = {" z", "Y", "z", "", "y"};
+        m_storage->savePreferences(preferences).waitForFinished();
+        loaded = m_storage->loadPreferences().result().tagCatalog;
         QCOMPARE(loaded.size(), 3);
         QCOMPARE(loaded[2], QStringLiteral("z"));
         QVERIFY(readAll(m_storage->prefsFile()).contains("\"tagCatalog\": [\n"));
 
         writeFile(m_storage->prefsFile(), R"({"tagCatalog":"a"})");
-        QCOMPARE(m_storage->loadTagCatalog().result(), QStringList());
+        QCOMPARE(m_storage->loadPreferences().result().tagCatalog, QStringList());
     }
 };
 
