@@ -289,66 +289,96 @@ void EdgePainter::setRoute(CachedRoute& entry, const EdgeConnection& route, bool
     entry.paintedValid = false;
 }
 
+// One update's working state, handed from phase to phase.
+struct EdgePainter::Pass {
+    struct Slot {
+        qsizetype edgeIndex;
+        CachedRoute* entry; // null for a repeated edge id, routed on its own
+        bool known;         // the entry holds this edge's previous route
+    };
+
+    quint32 generation = 0;
+    ChangedObstacles changed;
+    QList<EdgeObstacleField::NodeBox> nodeBoxes;
+    QList<Slot> slots;
+    QList<EdgeConnection> hierarchyRoutes;
+};
+
+namespace {
+
+QRectF grownBox(const QRectF& r) {
+    return r.adjusted(-kBoxReach, -kBoxReach, kBoxReach, kBoxReach);
+}
+
+QRectF grownRoute(const EdgeConnection& route) {
+    return controlRect(route).adjusted(-kRouteReach, -kRouteReach, kRouteReach, kRouteReach);
+}
+
+} // namespace
+
+const QRectF* EdgePainter::boxOf(const QString& nodeId) const {
+    const auto found = m_boxes.constFind(nodeId);
+    return found == m_boxes.cend() ? nullptr : &found->box;
+}
+
 void EdgePainter::update() {
     if (!m_dirty)
         return;
     m_dirty = false;
     look();
     m_computedLastUpdate = 0;
-    const quint32 generation = ++m_generation;
-    ChangedObstacles changed;
-    const auto grownBox = [](const QRectF& r) {
-        return r.adjusted(-kBoxReach, -kBoxReach, kBoxReach, kBoxReach);
-    };
-    const auto grownRoute = [](const EdgeConnection& route) {
-        return controlRect(route).adjusted(-kRouteReach, -kRouteReach, kRouteReach, kRouteReach);
-    };
+    Pass pass;
+    pass.generation = ++m_generation;
+    updateBoxes(pass);
+    routeTreeEdges(pass);
+    routeArrows(pass);
+    updateStrokes(pass);
+    for (auto it = m_routes.begin(); it != m_routes.end();) {
+        if (it->generation == pass.generation)
+            ++it;
+        else
+            it = m_routes.erase(it);
+    }
+}
 
-    // Nodes by id, the first of equal ids winning, as the router does. Kept between updates, so a
-    // small change is found without comparing whole maps and costs no new tables.
-    QList<EdgeObstacleField::NodeBox> nodeBoxes;
-    nodeBoxes.reserve(m_input.nodes.size());
+// Boxes: nodes by id, the first of equal ids winning, as the router does. Kept between updates, so a
+// small change is found without comparing whole maps and costs no new tables.
+void EdgePainter::updateBoxes(Pass& pass) {
+    pass.nodeBoxes.reserve(m_input.nodes.size());
     for (const ZarnNode& node : m_input.nodes) {
         const QRectF box = nodeBox(node, m_input);
-        nodeBoxes.append({node.id(), box});
+        pass.nodeBoxes.append({node.id(), box});
         KnownBox& known = m_boxes[node.id()];
-        if (known.generation == generation)
+        if (known.generation == pass.generation)
             continue; // a duplicated id: the first one counts
         if (known.generation == 0 || !sameRect(known.box, box)) {
             if (known.generation != 0)
-                changed.add(grownBox(known.box));
-            changed.add(grownBox(box));
+                pass.changed.add(grownBox(known.box));
+            pass.changed.add(grownBox(box));
             known.box = box;
         }
-        known.generation = generation;
+        known.generation = pass.generation;
     }
     for (auto it = m_boxes.begin(); it != m_boxes.end();) {
-        if (it->generation == generation) {
+        if (it->generation == pass.generation) {
             ++it;
         } else {
-            changed.add(grownBox(it->box));
+            pass.changed.add(grownBox(it->box));
             it = m_boxes.erase(it);
         }
     }
-    const auto boxOf = [this](const QString& id) -> const QRectF* {
-        const auto found = m_boxes.constFind(id);
-        return found == m_boxes.cend() ? nullptr : &found->box;
-    };
+}
 
+// Tree edges: every shown edge gets its slot and cache entry; hierarchy edges are routed again only
+// when their boxes or the right-angle setting changed.
+void EdgePainter::routeTreeEdges(Pass& pass) {
     // Entries are made first: inserting into the table may move its entries, so pointers are taken
     // only once every entry exists (and nothing is erased until the end).
     for (const ZarnEdge& edge : m_input.edges) {
         if (boxOf(edge.fromNodeId()) && boxOf(edge.toNodeId()))
             (void)m_routes[edge.id()];
     }
-    struct Slot {
-        qsizetype edgeIndex;
-        CachedRoute* entry; // null for a repeated edge id, routed on its own
-        bool known;         // the entry holds this edge's previous route
-    };
-    QList<Slot> slots;
-    slots.reserve(m_input.edges.size());
-    QList<EdgeConnection> hierarchyRoutes;
+    pass.slots.reserve(m_input.edges.size());
     for (qsizetype i = 0; i < m_input.edges.size(); ++i) {
         const ZarnEdge& edge = m_input.edges.at(i);
         const QRectF* from = boxOf(edge.fromNodeId());
@@ -356,8 +386,8 @@ void EdgePainter::update() {
         if (!from || !to)
             continue; // an end is hidden or missing
         CachedRoute& entry = *m_routes.find(edge.id());
-        if (entry.generation == generation) {
-            slots.append({i, nullptr, false});
+        if (entry.generation == pass.generation) {
+            pass.slots.append({i, nullptr, false});
             continue;
         }
         const bool known = entry.generation != 0 && entry.reference == edge.isReference();
@@ -365,12 +395,12 @@ void EdgePainter::update() {
             if (entry.generation != 0 && entry.paintedValid)
                 m_changedArea |= entry.painted.bounds;
             if (entry.generation != 0 && !entry.reference)
-                changed.add(grownRoute(entry.route));
+                pass.changed.add(grownRoute(entry.route));
             entry = CachedRoute();
             entry.reference = edge.isReference();
         }
-        entry.generation = generation;
-        slots.append({i, &entry, known});
+        entry.generation = pass.generation;
+        pass.slots.append({i, &entry, known});
         if (edge.isReference())
             continue;
         if (!known || entry.rightAngle != m_input.rightAngle || !sameRect(entry.source, *from) ||
@@ -380,28 +410,30 @@ void EdgePainter::update() {
             ++m_computedLastUpdate;
             if (!known || !(entry.route == route)) {
                 if (known)
-                    changed.add(grownRoute(entry.route));
-                changed.add(grownRoute(route));
+                    pass.changed.add(grownRoute(entry.route));
+                pass.changed.add(grownRoute(route));
             }
             setRoute(entry, route, known);
             entry.source = *from;
             entry.target = *to;
             entry.rightAngle = m_input.rightAngle;
         }
-        hierarchyRoutes.append(entry.route);
+        pass.hierarchyRoutes.append(entry.route);
     }
     // Edges that left no longer draw, nor stand in the way of arrows.
     for (auto it = m_routes.cbegin(); it != m_routes.cend(); ++it) {
-        if (it->generation == generation || it->generation == 0)
+        if (it->generation == pass.generation || it->generation == 0)
             continue;
         if (it->paintedValid)
             m_changedArea |= it->painted.bounds;
         if (!it->reference)
-            changed.add(grownRoute(it->route));
+            pass.changed.add(grownRoute(it->route));
     }
+}
 
-    // Arrows with no control offset bow around the other boxes and the hierarchy edges; one is routed
-    // again only when its own boxes moved or an obstacle changed where its candidates run.
+// Arrows: those with no control offset bow around the other boxes and the hierarchy edges; one is
+// routed again only when its own boxes moved or an obstacle changed where its candidates run.
+void EdgePainter::routeArrows(Pass& pass) {
     QList<EdgeObstacleField::Candidate> candidates;
     struct Routed {
         CachedRoute* entry;
@@ -410,7 +442,7 @@ void EdgePainter::update() {
         std::optional<EdgeConnection> alternative;
     };
     QList<Routed> routed;
-    for (const Slot& slot : slots) {
+    for (const Pass::Slot& slot : std::as_const(pass.slots)) {
         const ZarnEdge& edge = m_input.edges.at(slot.edgeIndex);
         if (!edge.isReference() || !slot.entry)
             continue;
@@ -421,7 +453,7 @@ void EdgePainter::update() {
         const bool avoids = m_look.avoidObstacles && offset.x() == 0 && offset.y() == 0;
         const bool same = slot.known && entry.avoids == avoids && samePoint(entry.controlOffset, offset) &&
                           sameRect(entry.source, source) && sameRect(entry.target, target);
-        if (same && (!avoids || !changed.meets(entry.reach)))
+        if (same && (!avoids || !pass.changed.meets(entry.reach)))
             continue;
         entry.avoids = avoids;
         entry.controlOffset = offset;
@@ -445,7 +477,7 @@ void EdgePainter::update() {
     }
     if (!candidates.isEmpty()) {
         // Scored together, in one pass over the obstacles.
-        const EdgeObstacleField field(nodeBoxes, hierarchyRoutes);
+        const EdgeObstacleField field(pass.nodeBoxes, pass.hierarchyRoutes);
         const QList<qint64> scores = field.scores(candidates);
         qsizetype k = 0;
         for (Routed& each : routed) {
@@ -458,8 +490,11 @@ void EdgePainter::update() {
     }
     for (const Routed& each : routed)
         setRoute(*each.entry, each.route, each.known);
+}
 
-    // Only routes that changed get a new path, head, pieces and bounds.
+// Strokes: only routes that changed get a new path, head, pieces and bounds.
+void EdgePainter::updateStrokes(const Pass& pass) {
+    const QList<Pass::Slot>& slots = pass.slots;
     if (m_painted.size() != slots.size())
         m_painted.resize(slots.size());
     for (qsizetype s = 0; s < slots.size(); ++s) {
@@ -489,12 +524,6 @@ void EdgePainter::update() {
             entry->painted.edgeIndex = index;
             m_painted[s] = entry->painted;
         }
-    }
-    for (auto it = m_routes.begin(); it != m_routes.end();) {
-        if (it->generation == generation)
-            ++it;
-        else
-            it = m_routes.erase(it);
     }
 }
 

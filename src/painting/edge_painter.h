@@ -131,7 +131,16 @@ private:
     };
 
     const EdgeLook& look();
+    // Brings the routes up to date in four phases over one `Pass`: boxes (which obstacles changed),
+    // tree edges, arrows, strokes.
+    struct Pass;
     void update();
+    void updateBoxes(Pass& pass);
+    void routeTreeEdges(Pass& pass);
+    void routeArrows(Pass& pass);
+    void updateStrokes(const Pass& pass);
+    // The box of a shown node at this update; null when it is hidden or missing.
+    const QRectF* boxOf(const QString& nodeId) const;
     // Gives the entry `route`; its drawing is rebuilt (and its old place repainted) only when it moved.
     void setRoute(CachedRoute& entry, const EdgeConnection& route, bool known);
     PaintedEdge painted(qsizetype index, const ZarnEdge& edge, const EdgeConnection& route) const;
