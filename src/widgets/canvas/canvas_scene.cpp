@@ -28,20 +28,47 @@ QRectF CanvasScene::contentBounds(bool padded) const {
 
 CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const std::optional<Draft>& draft) {
     UpdateResult result;
-    const bool stageScaled = inputs.stageMode && inputs.stageFontScale > 1;
+    const bool styleChanged = updateTextStyle(inputs);
+    measureNodes(inputs, draft);
+
+    const QPointF oldOrigin = origin();
+    m_sceneRect = CanvasGeometry::sceneRect(m_nodes, m_sizes, displayPositionsOrNull());
+    result.originShift = origin() - oldOrigin;
+
+    updateItems(result);
+    shiftGliding(result.originShift);
+
+    const bool edgesChanged =
+        !sameEdges(m_edgeList, inputs.visibleEdges) || inputs.rightAngleEdges != m_rightAngle;
+    if (result.geometryChanged || edgesChanged || styleChanged || !m_routed) {
+        m_edgeList = inputs.visibleEdges;
+        m_rightAngle = inputs.rightAngleEdges;
+        routeEdges();
+        result.dirty |= m_edges.takeChangedArea();
+        result.geometryChanged = true;
+    }
+    result.everything = styleChanged || !result.originShift.isNull();
+    return result;
+}
+
+bool CanvasScene::updateTextStyle(const CanvasInputs& inputs) {
     NodeTextStyle style;
     if (inputs.stageMode && std::isfinite(inputs.stageFontScale) && inputs.stageFontScale > 0)
         style.fontSize = 16 * inputs.stageFontScale;
-    const bool styleChanged =
+    const bool changed =
         !(style == m_style) || inputs.stageMode != m_stageMode || inputs.stageFontScale != m_stageFontScale;
-    if (styleChanged)
+    if (changed)
         m_measured.clear();
     m_style = style;
     m_stageMode = inputs.stageMode;
     m_stageFontScale = inputs.stageFontScale;
-    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    return changed;
+}
 
-    // Sizes: re-measure only nodes whose data or layout text changed.
+// Sizes: re-measure only nodes whose data or layout text changed; then the display positions.
+void CanvasScene::measureNodes(const CanvasInputs& inputs, const std::optional<Draft>& draft) {
+    const bool stageScaled = inputs.stageMode && inputs.stageFontScale > 1;
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
     CanvasGeometry::Sizes sizes;
     CanvasGeometry::Sizes baseSizes;
     sizes.reserve(inputs.visibleNodes.size());
@@ -50,20 +77,20 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
     for (const ZarnNode& node : inputs.visibleNodes) {
         const QString& text = draft && draft->nodeId == node.id() ? draft->text : node.text();
         const auto previous = m_measured.constFind(node.id());
+        const bool unchanged =
+            previous != m_measured.constEnd() && previous->text == text && sameMeasure(previous->node, node);
         QSizeF size;
-        if (previous != m_measured.constEnd() && previous->text == text &&
-            sameMeasure(previous->node, node)) {
+        if (unchanged) {
             size = previous->size;
         } else {
-            size = stageScaled ? NodeLayout::enlargedSizeFor(node, text, direction, 1, style)
-                               : NodeLayout::sizeFor(node, text, direction, 1, style);
+            size = stageScaled ? NodeLayout::enlargedSizeFor(node, text, direction, 1, m_style)
+                               : NodeLayout::sizeFor(node, text, direction, 1, m_style);
         }
         measured.insert(node.id(), {node, text, size});
         sizes.insert(node.id(), size);
         if (stageScaled) {
             const auto base = m_baseSizes.constFind(node.id());
-            baseSizes.insert(node.id(), base != m_baseSizes.constEnd() && previous != m_measured.constEnd() &&
-                                                previous->text == text && sameMeasure(previous->node, node)
+            baseSizes.insert(node.id(), base != m_baseSizes.constEnd() && unchanged
                                             ? *base
                                             : NodeLayout::sizeFor(node, text, direction, 1, NodeTextStyle()));
         }
@@ -74,12 +101,10 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
     m_baseSizes = std::move(baseSizes);
     m_sizes = std::move(sizes);
     m_nodes = inputs.visibleNodes;
+}
 
-    const QPointF oldOrigin = origin();
-    m_sceneRect = CanvasGeometry::sceneRect(m_nodes, m_sizes, displayPositionsOrNull());
-    result.originShift = origin() - oldOrigin;
-
-    // Items, in drawing order, kept by id. The dirty area takes the old and new places of what changed.
+// Items, in drawing order, kept by id. The dirty area takes the old and new places of what changed.
+void CanvasScene::updateItems(UpdateResult& result) {
     std::unordered_map<QString, std::unique_ptr<CanvasNodeItem>> items;
     items.reserve(m_nodes.size());
     m_order.clear();
@@ -123,26 +148,18 @@ CanvasScene::UpdateResult CanvasScene::update(const CanvasInputs& inputs, const 
         result.geometryChanged = true;
     }
     m_items = std::move(items);
+}
+
+// Gliding nodes keep their drawn place when the origin moves; those that left stop gliding.
+void CanvasScene::shiftGliding(QPointF originShift) {
     for (auto it = m_gliding.begin(); it != m_gliding.end();) {
         if (m_items.count(it.key())) {
-            *it -= result.originShift;
+            *it -= originShift;
             ++it;
         } else {
             it = m_gliding.erase(it);
         }
     }
-
-    const bool edgesChanged =
-        !sameEdges(m_edgeList, inputs.visibleEdges) || inputs.rightAngleEdges != m_rightAngle;
-    if (result.geometryChanged || edgesChanged || styleChanged || !m_routed) {
-        m_edgeList = inputs.visibleEdges;
-        m_rightAngle = inputs.rightAngleEdges;
-        routeEdges();
-        result.dirty |= m_edges.takeChangedArea();
-        result.geometryChanged = true;
-    }
-    result.everything = styleChanged || !result.originShift.isNull();
-    return result;
 }
 
 CanvasScene::UpdateResult CanvasScene::updateDraft(const Draft& draft) {

@@ -73,6 +73,11 @@ private:
     CanvasGeometry::Sizes m_baseSizes;
     CanvasGeometry::Positions m_displayPositions;
     QHash<QString, Measured> m_measured;
+    // The steps of update(). True when the text style changed (every node is measured again).
+    bool updateTextStyle(const CanvasInputs& inputs);
+    void measureNodes(const CanvasInputs& inputs, const std::optional<Draft>& draft);
+    void updateItems(UpdateResult& result);
+    void shiftGliding(QPointF originShift);
     // Edge positions: the display positions plus the gliding nodes (scene coordinates).
     CanvasGeometry::Positions edgePositions() const;
     void routeEdges();
