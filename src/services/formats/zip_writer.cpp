@@ -213,7 +213,10 @@ bool ZipWriter::fits(const QList<ZipWriteEntry>& entries) {
     return total <= kMaxArchiveBytes;
 }
 
-std::optional<QByteArray> ZipWriter::write(const QList<ZipWriteEntry>& entries) {
+namespace {
+
+// One buffer for the whole archive, with room for the worst case of every entry.
+QByteArray reservedArchive(const QList<ZipWriteEntry>& entries) {
     qint64 expected = kEndRecord;
     for (const ZipWriteEntry& entry : entries)
         expected +=
@@ -222,14 +225,102 @@ std::optional<QByteArray> ZipWriter::write(const QList<ZipWriteEntry>& entries) 
     QByteArray out;
     out.reserve(qsizetype(expected));
     preferLargePages(out);
+    return out;
+}
 
-    // DOS time and date of now, local time as libzip writes it.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate day = now.date();
-    const QTime clock = now.time();
-    const quint16 date =
-        quint16(((std::clamp(day.year(), 1980, 2107) - 1980) << 9) | (day.month() << 5) | day.day());
-    const quint16 time = quint16((clock.hour() << 11) | (clock.minute() << 5) | (clock.second() / 2));
+// DOS time and date of now, local time as libzip writes it.
+struct DosStamp {
+    quint16 time;
+    quint16 date;
+
+    static DosStamp now() {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDate day = now.date();
+        const QTime clock = now.time();
+        return {quint16((clock.hour() << 11) | (clock.minute() << 5) | (clock.second() / 2)),
+                quint16(((std::clamp(day.year(), 1980, 2107) - 1980) << 9) | (day.month() << 5) | day.day())};
+    }
+};
+
+bool appendData(const ZipWriteEntry& entry, QByteArray& out) {
+    switch (entry.method) {
+    case ZipMethod::Store:
+        reserveMore(out, entry.data.size());
+        out.append(entry.data);
+        return true;
+    case ZipMethod::Deflate: // libzip's default level
+        return zip_deflate::deflate(entry.data, Z_BEST_COMPRESSION, out);
+    case ZipMethod::DeflateFast:
+        return zip_deflate::deflate(entry.data, 1, out);
+    case ZipMethod::DeflateText:
+        return zip_deflate::deflateText(entry.data, out);
+    }
+    return true;
+}
+
+// The entry's local header, name and data; nullopt when its data cannot be compressed.
+std::optional<Written> appendLocalEntry(const ZipWriteEntry& entry, DosStamp stamp, QByteArray& out) {
+    Written record;
+    record.name = entry.name.toUtf8();
+    const bool ascii =
+        std::all_of(record.name.cbegin(), record.name.cend(), [](char c) { return uchar(c) < 0x80; });
+    record.flags = ascii ? 0 : kUtf8Name;
+    record.method = entry.method == ZipMethod::Store ? 0 : 8;
+    record.crc = entry.crc ? *entry.crc
+                           : quint32(crc32_z(0, reinterpret_cast<const Bytef*>(entry.data.constData()),
+                                             z_size_t(entry.data.size())));
+    record.size = quint32(entry.data.size());
+    record.offset = quint32(out.size());
+
+    const qsizetype header = out.size();
+    reserveMore(out, kLocalHeader + record.name.size());
+    out.resize(header + kLocalHeader); // filled in once the compressed size is known
+    out.append(record.name);
+    const qsizetype dataStart = out.size();
+    if (!appendData(entry, out))
+        return std::nullopt;
+    record.compressedSize = quint32(out.size() - dataStart);
+    char* at = out.data() + header;
+    put32(at, 0x04034B50);
+    putRecord(at, record, stamp.time, stamp.date);
+    return record;
+}
+
+void appendCentralEntry(const Written& entry, DosStamp stamp, QByteArray& out) {
+    const qsizetype start = out.size();
+    reserveMore(out, kCentralHeader + entry.name.size() + kEndRecord);
+    out.resize(start + kCentralHeader);
+    char* at = out.data() + start;
+    put32(at, 0x02014B50);
+    put16(at, kMadeBy);
+    putRecord(at, entry, stamp.time, stamp.date);
+    put16(at, 0); // no comment
+    put16(at, 0); // first disk
+    put16(at, 0); // binary
+    put32(at, kFileAttributes);
+    put32(at, entry.offset);
+    out.append(entry.name);
+}
+
+void appendEndRecord(qsizetype entries, qsizetype directory, QByteArray& out) {
+    const qsizetype end = out.size();
+    out.resize(end + kEndRecord);
+    char* at = out.data() + end;
+    put32(at, 0x06054B50);
+    put16(at, 0);
+    put16(at, 0);
+    put16(at, quint16(entries));
+    put16(at, quint16(entries));
+    put32(at, quint32(end - directory));
+    put32(at, quint32(directory));
+    put16(at, 0); // no comment
+}
+
+} // namespace
+
+std::optional<QByteArray> ZipWriter::write(const QList<ZipWriteEntry>& entries) {
+    QByteArray out = reservedArchive(entries);
+    const DosStamp stamp = DosStamp::now();
 
     QList<Written> written;
     written.reserve(entries.size());
@@ -238,74 +329,15 @@ std::optional<QByteArray> ZipWriter::write(const QList<ZipWriteEntry>& entries) 
         if (names.contains(entry.name))
             return std::nullopt;
         names.insert(entry.name);
-        Written record;
-        record.name = entry.name.toUtf8();
-        const bool ascii =
-            std::all_of(record.name.cbegin(), record.name.cend(), [](char c) { return uchar(c) < 0x80; });
-        record.flags = ascii ? 0 : kUtf8Name;
-        record.method = entry.method == ZipMethod::Store ? 0 : 8;
-        record.crc = entry.crc ? *entry.crc
-                               : quint32(crc32_z(0, reinterpret_cast<const Bytef*>(entry.data.constData()),
-                                                 z_size_t(entry.data.size())));
-        record.size = quint32(entry.data.size());
-        record.offset = quint32(out.size());
-
-        const qsizetype header = out.size();
-        reserveMore(out, kLocalHeader + record.name.size());
-        out.resize(header + kLocalHeader); // filled in once the compressed size is known
-        out.append(record.name);
-        const qsizetype dataStart = out.size();
-        bool ok = true;
-        switch (entry.method) {
-        case ZipMethod::Store:
-            reserveMore(out, entry.data.size());
-            out.append(entry.data);
-            break;
-        case ZipMethod::Deflate: // libzip's default level
-            ok = zip_deflate::deflate(entry.data, Z_BEST_COMPRESSION, out);
-            break;
-        case ZipMethod::DeflateFast:
-            ok = zip_deflate::deflate(entry.data, 1, out);
-            break;
-        case ZipMethod::DeflateText:
-            ok = zip_deflate::deflateText(entry.data, out);
-            break;
-        }
-        if (!ok)
+        std::optional<Written> record = appendLocalEntry(entry, stamp, out);
+        if (!record)
             return std::nullopt;
-        record.compressedSize = quint32(out.size() - dataStart);
-        char* at = out.data() + header;
-        put32(at, 0x04034B50);
-        putRecord(at, record, time, date);
-        written.append(std::move(record));
+        written.append(std::move(*record));
     }
 
     const qsizetype directory = out.size();
-    for (const Written& entry : written) {
-        const qsizetype start = out.size();
-        reserveMore(out, kCentralHeader + entry.name.size() + kEndRecord);
-        out.resize(start + kCentralHeader);
-        char* at = out.data() + start;
-        put32(at, 0x02014B50);
-        put16(at, kMadeBy);
-        putRecord(at, entry, time, date);
-        put16(at, 0); // no comment
-        put16(at, 0); // first disk
-        put16(at, 0); // binary
-        put32(at, kFileAttributes);
-        put32(at, entry.offset);
-        out.append(entry.name);
-    }
-    const qsizetype end = out.size();
-    out.resize(end + kEndRecord);
-    char* at = out.data() + end;
-    put32(at, 0x06054B50);
-    put16(at, 0);
-    put16(at, 0);
-    put16(at, quint16(written.size()));
-    put16(at, quint16(written.size()));
-    put32(at, quint32(end - directory));
-    put32(at, quint32(directory));
-    put16(at, 0); // no comment
+    for (const Written& entry : written)
+        appendCentralEntry(entry, stamp, out);
+    appendEndRecord(written.size(), directory, out);
     return out;
 }
