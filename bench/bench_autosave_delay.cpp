@@ -20,7 +20,13 @@ int main(int argc, char** argv) {
     QFile file(dir.filePath("zarn_maps.json"));
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    const ZarnMap map({.id = "a", .title = "A", .nodes = {ZarnNode({.id = "r"})}, .rootNodeId = "r"});
+    const QDateTime at(QDate(2025, 1, 1), QTime(0, 0));
+    const ZarnMap map({.id = "a",
+                       .title = "A",
+                       .createdAt = at,
+                       .updatedAt = at,
+                       .nodes = {ZarnNode({.id = "r", .text = "Theme"})},
+                       .rootNodeId = "r"});
     file.write("[" + map.toJsonBytes(false) + "]");
     file.close();
     StorageService storage(dir.path());
