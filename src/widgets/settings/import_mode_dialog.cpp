@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/theme/app_theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,23 +26,27 @@ ImportModeDialog::ImportModeDialog(const AppLocalizations& l10n, const ColorSche
     layout->addWidget(heading);
     layout->addWidget(body);
 
-    // Each choice with one line saying what it does; the safe ones first, the one that replaces the
-    // whole library last and marked as destructive.
-    auto* choices = new QVBoxLayout;
-    choices->setSpacing(4);
+    // The four answers side by side, each choice with one line under it saying what it does; the
+    // one that replaces the whole library is last and marked as destructive.
+    auto* choices = new QGridLayout;
+    choices->setHorizontalSpacing(12);
+    choices->setVerticalSpacing(6);
+    m_cancel = new QPushButton(l10n.cancel(), this);
+    m_cancel->setAccessibleName(m_cancel->text());
+    choices->addWidget(m_cancel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     const auto addChoice = [this, choices](const QString& text, const QString& help) {
         auto* button = new QPushButton(text, this);
         auto* line = new QLabel(help, this);
         line->setObjectName(QStringLiteral("choiceHelp"));
         line->setWordWrap(true);
-        line->setMaximumWidth(520);
+        line->setFixedWidth(170);
+        line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         line->setBuddy(button);
         button->setAccessibleName(text);
         button->setAccessibleDescription(help);
-        if (choices->count() > 0)
-            choices->addSpacing(10);
-        choices->addWidget(button, 0, Qt::AlignLeft);
-        choices->addWidget(line);
+        const int column = choices->columnCount();
+        choices->addWidget(button, 0, column, Qt::AlignLeft | Qt::AlignTop);
+        choices->addWidget(line, 1, column, Qt::AlignLeft | Qt::AlignTop);
         return button;
     };
     m_duplicate = addChoice(l10n.settingsDuplicate(), l10n.settingsDuplicateHelp());
@@ -51,12 +56,6 @@ ImportModeDialog::ImportModeDialog(const AppLocalizations& l10n, const ColorSche
     m_overwrite->setProperty("zarnRole", "destructive");
     layout->addLayout(choices);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(l10n.cancel(), this);
-    m_cancel->setAccessibleName(m_cancel->text());
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
     for (QPushButton* button : {m_cancel, m_duplicate, m_merge, m_overwrite})
         button->setAutoDefault(false);
     // The safe choice answers Enter: duplicating keeps every map there is.
