@@ -32,7 +32,8 @@ bool ReturnActivatesButtons::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (!button || !button->hasFocus() || !button->isEnabled())
+    // Key events reach a button only when it is the focus widget (or a test sends them to it).
+    if (!button || !button->isEnabled())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (!isReturn(key) || button->window()->property(kEnterAnswers).toBool())

@@ -58,6 +58,7 @@ private Q_SLOTS:
         ScreenFixture f;
         f.loadWith({talk("1", "Keynote")});
         auto* home = f.show(new HomeScreen(*f.context), QSize(1100, 800));
+        QApplication::setActiveWindow(f.window.get());
         // A tool button of the top bar and a push button of a dialog.
         QToolButton* settings = home->topBar()->settingsButton();
         int clicks = 0;

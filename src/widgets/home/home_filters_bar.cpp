@@ -130,7 +130,8 @@ void HomeFiltersBar::setScheme(const ColorScheme& scheme) {
             " selection-color: %7; }"
             "QLabel { color: %8; }"
             "QToolButton { border: none; border-radius: 20px; }"
-            "QToolButton:hover { background: %6; }")
+            "QToolButton:hover { background: %6; }"
+            "QToolButton:focus { border: 2px solid %5; }")
             .arg(tint.name(QColor::HexArgb), scheme.outline.name(), scheme.surfaceContainerLowest.name(),
                  scheme.onSurface.name(), scheme.primary.name(), scheme.secondaryContainer.name(),
                  scheme.onSecondaryContainer.name(), scheme.onSurfaceVariant.name()) +
