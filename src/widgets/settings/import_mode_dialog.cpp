@@ -40,6 +40,8 @@ ImportModeDialog::ImportModeDialog(const AppLocalizations& l10n, const ColorSche
         line->setObjectName(QStringLiteral("choiceHelp"));
         line->setWordWrap(true);
         line->setFixedWidth(170);
+        // A dialog's layout does not grow a wrapped label by itself: its lines are counted here.
+        line->setMinimumHeight(line->heightForWidth(170));
         line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         line->setBuddy(button);
         button->setAccessibleName(text);
