@@ -19,4 +19,5 @@ public:
 
 private:
     QTranslator* m_translator = nullptr;
+    QTranslator* m_gaps = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "services/store/rehearsal_store.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
+#include "widgets/button_keys.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_stack.h"
 #include "widgets/qt_file_dialogs.h"
@@ -49,6 +50,7 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
         .docx = m_docx.get(),
     });
 
+    ReturnActivatesButtons::install();
     m_appearance = new SystemAppearance(platformPalette, this);
     m_dark = m_options.dark.value_or(m_appearance->prefersDark());
     if (!m_options.dark)
@@ -69,7 +71,8 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
     MessageBar* messages = m_window->messageBar();
     connect(m_context.get(), &UiContext::messageRequested, messages, &MessageBar::showMessage);
     // Saves that fail outside any screen's action (autosave, flush) are told at the bottom.
-    connect(m_controller.get(), &ZarnMapController::saveFailed, m_context.get(), &UiContext::showMessage);
+    connect(m_controller.get(), &ZarnMapController::saveFailed, m_context.get(),
+            qOverload<const QString&>(&UiContext::showMessage));
 
     m_window->setWindowTitle(l10n.shellHomeTitle());
     m_window->setWindowIcon(QApplication::windowIcon());

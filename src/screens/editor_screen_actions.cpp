@@ -6,7 +6,7 @@
 #include "services/localized_error.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/canvas/mind_map_canvas.h"
-#include "widgets/editor/editor_confirm_dialog.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/editor/editor_toolbar.h"
 #include "widgets/mind_map_printing.h"
 #include "widgets/ui_context.h"
@@ -149,12 +149,13 @@ void EditorScreen::confirmDeleteNode(const QString& nodeId, bool onlyThisNode) {
         return;
     const AppLocalizations& t = m_context.l10n();
     const ColorScheme& scheme = m_context.scheme();
-    auto* dialog = new EditorConfirmDialog(
-        {.title = onlyThisNode ? t.editorDeleteOnlyNodeTitle() : t.editorDeleteNodeTitle(),
-         .text = onlyThisNode ? t.editorDeleteOnlyNodeText() : t.editorDeleteNodeText(),
-         .cancel = t.cancel(),
-         .confirm = t.deleteAction()},
-        true, scheme.error, scheme.onError, this);
+    auto* dialog =
+        new ConfirmDialog({.title = onlyThisNode ? t.editorDeleteOnlyNodeTitle() : t.editorDeleteNodeTitle(),
+                           .text = onlyThisNode ? t.editorDeleteOnlyNodeText() : t.editorDeleteNodeText(),
+                           .cancel = t.cancel(),
+                           .confirm = t.deleteAction(),
+                           .enter = ConfirmDialog::Enter::anyEnter},
+                          scheme, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<EditorScreen> self(this);
     connect(dialog, &QDialog::finished, this, [self, nodeId, onlyThisNode](int result) {
@@ -183,11 +184,12 @@ void EditorScreen::confirmDeleteReferenceDocument(const QString& documentId) {
         return;
     const AppLocalizations& t = m_context.l10n();
     const ColorScheme& scheme = m_context.scheme();
-    auto* dialog = new EditorConfirmDialog({.title = t.editorDeleteDocumentTitle(),
-                                            .text = t.editorDeleteDocumentText(document->name()),
-                                            .cancel = t.cancel(),
-                                            .confirm = t.deleteAction()},
-                                           false, scheme.error, scheme.onError, this);
+    auto* dialog = new ConfirmDialog({.title = t.editorDeleteDocumentTitle(),
+                                      .text = t.editorDeleteDocumentText(document->name()),
+                                      .cancel = t.cancel(),
+                                      .confirm = t.deleteAction(),
+                                      .enter = ConfirmDialog::Enter::none},
+                                     scheme, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<EditorScreen> self(this);
     connect(dialog, &QDialog::finished, this, [self, documentId](int result) {

@@ -79,6 +79,7 @@ private:
     void editTags(const ZarnMap& map);
     void deleteMap(const ZarnMap& map);
     void restoreMap(const ZarnMap& map);
+    void restoreMap(const QString& mapId);
     void deleteMapPermanently(const ZarnMap& map);
     void emptyTrash();
     void openSettings();

@@ -4,14 +4,15 @@
 #include "l10n/app_localizations.h"
 #include "screens/settings_screen.h"
 #include "state/zarn_map_controller.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/home/edit_tags_dialog.h"
-#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/rename_map_dialog.h"
 #include "widgets/home/when_done.h"
 #include "widgets/page_stack.h"
 #include "widgets/ui_context.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -141,18 +142,34 @@ void HomeScreen::editTags(const ZarnMap& map) {
 void HomeScreen::deleteMap(const ZarnMap& map) {
     const AppLocalizations& l10n = m_context.l10n();
     const QString mapId = map.id();
-    HomeConfirmDialog::ask(this, l10n.homeDeleteTitle(), l10n.homeDeleteText(map.title()), l10n.cancel(),
-                           l10n.deleteAction(), m_context.scheme(), [this, mapId] {
-                               whenDone(
-                                   this, m_context.controller().deleteMap(mapId),
-                                   [this] { m_context.showMessage(m_context.l10n().homeMapMovedToTrash()); },
-                                   [this](const QString& error) { m_context.showMessage(error); });
-                           });
+    ConfirmDialog::ask(this,
+                       {.title = l10n.homeDeleteTitle(),
+                        .text = l10n.homeDeleteText(map.title()),
+                        .cancel = l10n.cancel(),
+                        .confirm = l10n.deleteAction()},
+                       m_context.scheme(), [this, mapId] {
+                           whenDone(
+                               this, m_context.controller().deleteMap(mapId),
+                               [this, mapId] {
+                                   // The map waits in the trash: Undo takes it out again.
+                                   m_context.showMessage(m_context.l10n().homeMapMovedToTrash(),
+                                                         {.label = m_context.l10n().messageUndo(),
+                                                          .run = [self = QPointer<HomeScreen>(this), mapId] {
+                                                              if (self)
+                                                                  self->restoreMap(mapId);
+                                                          }});
+                               },
+                               [this](const QString& error) { m_context.showMessage(error); });
+                       });
 }
 
 void HomeScreen::restoreMap(const ZarnMap& map) {
+    restoreMap(map.id());
+}
+
+void HomeScreen::restoreMap(const QString& mapId) {
     whenDone(
-        this, m_context.controller().restoreMap(map.id()),
+        this, m_context.controller().restoreMap(mapId),
         [this] { m_context.showMessage(m_context.l10n().homeMapRestored()); },
         [this](const QString& error) { m_context.showMessage(error); });
 }
@@ -160,9 +177,13 @@ void HomeScreen::restoreMap(const ZarnMap& map) {
 void HomeScreen::deleteMapPermanently(const ZarnMap& map) {
     const AppLocalizations& l10n = m_context.l10n();
     const QString mapId = map.id();
-    HomeConfirmDialog::ask(
-        this, l10n.homeDeletePermanentlyTitle(), l10n.homeDeletePermanentlyText(map.title()), l10n.cancel(),
-        l10n.homeDeletePermanently(), m_context.scheme(), [this, mapId] {
+    ConfirmDialog::ask(
+        this,
+        {.title = l10n.homeDeletePermanentlyTitle(),
+         .text = l10n.homeDeletePermanentlyText(map.title()),
+         .cancel = l10n.cancel(),
+         .confirm = l10n.homeDeletePermanently()},
+        m_context.scheme(), [this, mapId] {
             whenDone(
                 this, m_context.controller().permanentlyDeleteMap(mapId),
                 [this] { m_context.showMessage(m_context.l10n().homeMapPermanentlyDeleted()); },
@@ -172,13 +193,17 @@ void HomeScreen::deleteMapPermanently(const ZarnMap& map) {
 
 void HomeScreen::emptyTrash() {
     const AppLocalizations& l10n = m_context.l10n();
-    HomeConfirmDialog::ask(this, l10n.homeEmptyTrashTitle(), l10n.homeEmptyTrashText(), l10n.cancel(),
-                           l10n.homeEmptyTrash(), m_context.scheme(), [this] {
-                               whenDone(
-                                   this, m_context.controller().emptyTrash(),
-                                   [this] { m_context.showMessage(m_context.l10n().homeTrashEmptied()); },
-                                   [this](const QString& error) { m_context.showMessage(error); });
-                           });
+    ConfirmDialog::ask(this,
+                       {.title = l10n.homeEmptyTrashTitle(),
+                        .text = l10n.homeEmptyTrashText(),
+                        .cancel = l10n.cancel(),
+                        .confirm = l10n.homeEmptyTrash()},
+                       m_context.scheme(), [this] {
+                           whenDone(
+                               this, m_context.controller().emptyTrash(),
+                               [this] { m_context.showMessage(m_context.l10n().homeTrashEmptied()); },
+                               [this](const QString& error) { m_context.showMessage(error); });
+                       });
 }
 
 void HomeScreen::openHandedOverFiles(const QStringList& paths) {

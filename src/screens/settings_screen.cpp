@@ -191,21 +191,13 @@ void SettingsScreen::restyle() {
             "QFrame#tagTile { border: 1px solid %2; border-radius: 10px; background: %1; }"
             "QToolButton { border: none; border-radius: 18px; padding: 6px; }"
             "QToolButton:hover { background: %6; }"
+            "QToolButton:focus { border: 2px solid %9; padding: 4px; }"
             "QLineEdit { border: 1px solid %7; border-radius: 6px; padding: 8px; background: %8; color: %3; }"
-            "QLineEdit:focus { border: 2px solid %9; }"
-            "QPushButton { border: 1px solid %7; border-radius: 18px; padding: 8px 18px; color: %9;"
-            " background: transparent; }"
-            "QPushButton:hover { background: %6; }"
-            "QPushButton:disabled { color: %5; border-color: %2; }")
+            "QLineEdit:focus { border: 2px solid %9; padding: 7px; }")
             .arg(scheme.surface.name(), scheme.outlineVariant.name(), scheme.onSurface.name(),
                  scheme.surfaceContainerLow.name(), scheme.onSurfaceVariant.name(),
                  hover.name(QColor::HexArgb), scheme.outline.name(), scheme.surfaceContainerLowest.name(),
-                 scheme.primary.name()) +
-        QStringLiteral("QPushButton[filled=\"true\"], QPushButton#tagAddButton { background: %1; color: %2;"
-                       " border: none; border-radius: 18px; }"
-                       "QPushButton[filled=\"true\"]:disabled { background: %3; color: %4; }")
-            .arg(scheme.primary.name(), scheme.onPrimary.name(), scheme.surfaceContainerHighest.name(),
-                 scheme.onSurfaceVariant.name()));
+                 scheme.primary.name()));
     m_back->setIcon(line_icons::icon(line_icons::Icon::back, scheme.onSurface));
     for (SettingsSection* section : m_leftSections)
         section->setScheme(scheme);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -14,14 +16,25 @@ constexpr int kMaxWidth = 640;
 
 } // namespace
 
-MessageBar::MessageBar(QWidget* parent) : QWidget(parent), m_label(new QLabel(this)) {
+MessageBar::MessageBar(QWidget* parent)
+    : QWidget(parent), m_label(new QLabel(this)), m_action(new QPushButton(this)) {
     setAttribute(Qt::WA_StyledBackground, false);
     setAccessibleName(QString());
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(m_label);
+    layout->addWidget(m_label, 1);
+    layout->addWidget(m_action, 0, Qt::AlignVCenter);
+    m_action->setObjectName(QStringLiteral("messageAction"));
+    m_action->setCursor(Qt::PointingHandCursor);
+    m_action->hide();
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        const std::function<void()> run = std::exchange(m_run, {});
+        dismiss();
+        if (run)
+            run();
+    });
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
     parent->installEventFilter(this);
@@ -34,21 +47,27 @@ int MessageBar::durationMs(const QString& text) {
     return std::clamp(3000 + int(text.size()) * 60, 4000, 10000);
 }
 
-void MessageBar::showMessage(const QString& text) {
+void MessageBar::showMessage(const QString& text, const MessageAction& action) {
     if (text.isEmpty())
         return;
     m_label->setText(text);
     setAccessibleName(text);
+    m_run = action.run;
+    m_action->setText(action.label);
+    m_action->setAccessibleName(action.label);
+    m_action->setVisible(!action.label.isEmpty() && action.run);
     place();
     show();
     raise();
-    m_timer.start(durationMs(text));
+    // An offered action gets a little more time to be reached.
+    m_timer.start(durationMs(text) + (m_action->isHidden() ? 0 : 2000));
     QAccessibleEvent event(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }
 
 void MessageBar::dismiss() {
     m_timer.stop();
+    m_run = {};
     hide();
 }
 
@@ -61,6 +80,11 @@ void MessageBar::setScheme(const ColorScheme& scheme) {
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, scheme.onInverseSurface);
     m_label->setPalette(palette);
+    // A text button in the inverse primary, readable on the inverse surface in both themes.
+    m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                           " padding: 6px 10px; font-weight: 600; border-radius: 4px; }"
+                                           "QPushButton:focus { border: 2px solid %2; padding: 4px 8px; }")
+                                .arg(scheme.inversePrimary.name(), scheme.onInverseSurface.name()));
     update();
 }
 

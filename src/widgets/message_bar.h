@@ -1,24 +1,28 @@
 #pragma once
 
 #include "widgets/theme/color_scheme.h"
+#include "widgets/ui_context.h"
 
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 // The transient message at the bottom of the window ("Map saved.", "Import failed: ..."): it floats
 // over the lower edge of its parent, stays a few seconds (longer for long texts) and a newer
-// message replaces it. Clicking it dismisses it.
+// message replaces it. Clicking it dismisses it. A message may offer one action ("Undo") as a
+// button: it acts once, while the message shows, and closes the message.
 class MessageBar : public QWidget {
     Q_OBJECT
 
 public:
     explicit MessageBar(QWidget* parent);
 
-    void showMessage(const QString& text);
+    void showMessage(const QString& text, const MessageAction& action = {});
     void dismiss();
     QString text() const;
+    QPushButton* actionButton() const { return m_action; }
     void setScheme(const ColorScheme& scheme);
 
     // How long a message of this length stays.
@@ -33,6 +37,8 @@ private:
     void place();
 
     QLabel* m_label;
+    QPushButton* m_action;
+    std::function<void()> m_run;
     QTimer m_timer;
     ColorScheme m_scheme;
 };

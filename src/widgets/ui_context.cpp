@@ -18,5 +18,9 @@ void UiContext::setScheme(const ColorScheme& scheme) {
 }
 
 void UiContext::showMessage(const QString& text) {
-    Q_EMIT messageRequested(text);
+    Q_EMIT messageRequested(text, MessageAction());
+}
+
+void UiContext::showMessage(const QString& text, const MessageAction& action) {
+    Q_EMIT messageRequested(text, action);
 }

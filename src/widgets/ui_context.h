@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class AppLocalizations;
 class FileDialogs;
@@ -11,6 +12,13 @@ class MindMapPrintExportService;
 class PageStack;
 class RehearsalStore;
 class ZarnMapController;
+
+// A button offered beside a transient message ("Undo"), acting while the message shows.
+struct MessageAction {
+    QString label;
+    std::function<void()> run;
+};
+Q_DECLARE_METATYPE(MessageAction)
 
 // What every screen and panel is given: the one controller, the services the interface calls
 // directly, the page stack, and the live language and colour scheme. Owned by the application;
@@ -46,11 +54,13 @@ public:
 
     // A short transient message at the bottom of the window ("Map saved.", "Import failed: ...").
     void showMessage(const QString& text);
+    void showMessage(const QString& text, const MessageAction& action);
 
 Q_SIGNALS:
     void languageChanged();
     void schemeChanged();
-    void messageRequested(const QString& text);
+    // `action` has an empty label for a message without a button.
+    void messageRequested(const QString& text, const MessageAction& action);
 
 private:
     Parts m_parts;

@@ -7,9 +7,9 @@
 #include "state/editing_controller_fixture.h"
 #include "support/map_builder.h"
 #include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/documents/document_chip.h"
 #include "widgets/documents/reference_documents_panel.h"
-#include "widgets/editor/editor_confirm_dialog.h"
 #include "widgets/editor/editor_toolbar.h"
 #include "widgets/editor/side_panel_frame.h"
 #include "widgets/inline_editor/inline_node_editor.h"
@@ -33,7 +33,7 @@ ZarnMap sampleMap() {
 
 struct Editor : EditorWindow {
     explicit Editor(QSize size = {1200, 800}, ZarnMap map = sampleMap()) : EditorWindow(map, size) {}
-    EditorConfirmDialog* dialog() { return screen.findChild<EditorConfirmDialog*>(); }
+    ConfirmDialog* dialog() { return screen.findChild<ConfirmDialog*>(); }
     QString lastMessage() { return messages.isEmpty() ? QString() : messages.last().at(0).toString(); }
     bool editing() { return inlineEditor() && inlineEditor()->textField()->hasFocus(); }
 };

@@ -2,9 +2,9 @@
 
 #include "screens/home_screen.h"
 #include "screens/settings_screen.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/empty_state.h"
 #include "widgets/home/edit_tags_dialog.h"
-#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/home_filters_bar.h"
 #include "widgets/home/home_top_bar.h"
 #include "widgets/home/map_list_model.h"
@@ -92,7 +92,7 @@ void TestHomeEndToEnd::fromEmptyLibraryToRestoredBackup() {
     const int keynote = model->rowOf(f.controller->maps().last().id());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->menuButtonRect(keynote).center());
     QVERIFY(ScreenFixture::chooseInMenu("Delete"));
-    ScreenFixture::pressKey(ScreenFixture::openDialog<HomeConfirmDialog>(), Qt::Key_Return);
+    ScreenFixture::pressKey(ScreenFixture::openDialog<ConfirmDialog>(), Qt::Key_Return);
     QTRY_COMPARE(model->rowCount(), 1);
     QTest::mouseClick(home->topBar()->viewSwitch(), Qt::LeftButton);
     QCOMPARE(model->rowCount(), 1);
@@ -119,12 +119,12 @@ void TestHomeEndToEnd::fromEmptyLibraryToRestoredBackup() {
     for (int remaining = 1; remaining >= 0; --remaining) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->menuButtonRect(0).center());
         QVERIFY(ScreenFixture::chooseInMenu("Delete"));
-        ScreenFixture::pressKey(ScreenFixture::openDialog<HomeConfirmDialog>(), Qt::Key_Return);
+        ScreenFixture::pressKey(ScreenFixture::openDialog<ConfirmDialog>(), Qt::Key_Return);
         QTRY_COMPARE(f.controller->maps().size(), remaining);
     }
     QTest::mouseClick(home->topBar()->viewSwitch(), Qt::LeftButton);
     QTest::mouseClick(home->topBar()->emptyTrashButton(), Qt::LeftButton);
-    ScreenFixture::pressKey(ScreenFixture::openDialog<HomeConfirmDialog>(), Qt::Key_Return);
+    ScreenFixture::pressKey(ScreenFixture::openDialog<ConfirmDialog>(), Qt::Key_Return);
     QTRY_VERIFY(f.controller->library().isEmpty());
     f.settle();
     QVERIFY(f.storedMaps().isEmpty());

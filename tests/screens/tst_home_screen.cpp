@@ -2,9 +2,9 @@
 #include "support/map_builder.h"
 
 #include "screens/home_screen.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/empty_state.h"
 #include "widgets/home/edit_tags_dialog.h"
-#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/home_filters_bar.h"
 #include "widgets/home/home_top_bar.h"
 #include "widgets/home/map_filter.h"
@@ -378,7 +378,7 @@ void TestHomeScreen::trashRestoreAndPermanentDelete() {
 
     // Cancel and Escape answer no.
     chooseOnFirstTile("Delete");
-    auto* confirm = ScreenFixture::openDialog<HomeConfirmDialog>();
+    auto* confirm = ScreenFixture::openDialog<ConfirmDialog>();
     QVERIFY(confirm);
     QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete this map?"));
     QVERIFY(confirm->findChildren<QLabel*>().last()->text() ==
@@ -386,12 +386,12 @@ void TestHomeScreen::trashRestoreAndPermanentDelete() {
     QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!confirm->isVisible());
     chooseOnFirstTile("Delete");
-    confirm = ScreenFixture::openDialog<HomeConfirmDialog>();
+    confirm = ScreenFixture::openDialog<ConfirmDialog>();
     QTest::keyClick(confirm, Qt::Key_Escape);
     QTRY_VERIFY(!confirm->isVisible());
     // Enter with a modifier is not an answer.
     chooseOnFirstTile("Delete");
-    confirm = ScreenFixture::openDialog<HomeConfirmDialog>();
+    confirm = ScreenFixture::openDialog<ConfirmDialog>();
     ScreenFixture::pressKey(confirm, Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY(confirm->isVisible());
     QCOMPARE(f.controller->maps().size(), 1);
@@ -416,7 +416,7 @@ void TestHomeScreen::trashRestoreAndPermanentDelete() {
     f.controller->deleteMap("1");
     QCOMPARE(home->listModel()->rowCount(), 1);
     chooseOnFirstTile("Delete permanently");
-    confirm = ScreenFixture::openDialog<HomeConfirmDialog>();
+    confirm = ScreenFixture::openDialog<ConfirmDialog>();
     QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete this map permanently?"));
     QCOMPARE(confirm->confirmButton()->text(), QStringLiteral("Delete permanently"));
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
@@ -434,7 +434,7 @@ void TestHomeScreen::emptyTrashConfirmation() {
     QToolButton* empty = home->topBar()->emptyTrashButton();
     QVERIFY(empty->isVisible());
     QTest::mouseClick(empty, Qt::LeftButton);
-    auto* confirm = ScreenFixture::openDialog<HomeConfirmDialog>();
+    auto* confirm = ScreenFixture::openDialog<ConfirmDialog>();
     QVERIFY(confirm);
     QCOMPARE(confirm->windowTitle(), QStringLiteral("Empty trash?"));
     QTest::keyClick(confirm, Qt::Key_Enter, Qt::KeypadModifier);
@@ -633,7 +633,7 @@ void TestHomeScreen::badLibraryStaysWhole() {
     QTest::mouseClick(home->listView()->viewport(), Qt::LeftButton, {},
                       home->listView()->menuButtonRect(home->listModel()->rowOf("spaces")).center());
     QVERIFY(ScreenFixture::chooseInMenu("Delete"));
-    ScreenFixture::pressKey(ScreenFixture::openDialog<HomeConfirmDialog>(), Qt::Key_Return);
+    ScreenFixture::pressKey(ScreenFixture::openDialog<ConfirmDialog>(), Qt::Key_Return);
     QTRY_COMPARE(f.messages.size(), 1);
     f.settle();
     QVERIFY(f.readFile("zarn_maps.json").contains("\"broken\""));

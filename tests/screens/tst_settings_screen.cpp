@@ -3,7 +3,7 @@
 #include "support/map_builder.h"
 
 #include "screens/settings_screen.h"
-#include "widgets/home/home_confirm_dialog.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/settings/about_panel.h"
 #include "widgets/settings/backup_panel.h"
 #include "widgets/settings/checkbox_row.h"
@@ -122,7 +122,7 @@ void TestSettingsScreen::tagManagement() {
 
     // Deleting asks first; only "Delete" removes the tag from every map.
     QTest::mouseClick(deleteButtonOf(panel, "shared"), Qt::LeftButton);
-    auto* confirm = ScreenFixture::openDialog<HomeConfirmDialog>();
+    auto* confirm = ScreenFixture::openDialog<ConfirmDialog>();
     QVERIFY(confirm);
     QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete this tag?"));
     QVERIFY(confirm->findChildren<QLabel*>().last()->text() ==
@@ -131,13 +131,13 @@ void TestSettingsScreen::tagManagement() {
     QTRY_VERIFY(!confirm->isVisible());
     QVERIFY(f.controller->allTags().contains("shared"));
     QTest::mouseClick(deleteButtonOf(panel, "shared"), Qt::LeftButton);
-    confirm = ScreenFixture::openDialog<HomeConfirmDialog>();
+    confirm = ScreenFixture::openDialog<ConfirmDialog>();
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!f.controller->allTags().contains("shared"));
     QVERIFY(f.controller->library().at(1).tags().isEmpty() || f.controller->library().at(0).tags().isEmpty());
 
     QTest::mouseClick(deleteButtonOf(panel, "Work"), Qt::LeftButton);
-    QTest::mouseClick(ScreenFixture::openDialog<HomeConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(ScreenFixture::openDialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(panel->noTagsLabel()->isVisible());
     QCOMPARE(panel->noTagsLabel()->text(), QStringLiteral("No tags yet. Add one to start."));
 }

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void readablePairs_data();
     void readablePairs();
     void surfacesStepInOrder();
+    void edgesStandOutOnTheCanvas();
     void accentsFollowTheSeed();
     void paletteAndStyleSheetUseTheScheme();
     void portalValues_data();
@@ -90,6 +91,23 @@ void TstTheme::surfacesStepInOrder() {
         }
         QCOMPARE(s.surface.lightnessF() < 0.5, dark);
         QCOMPARE(s.inverseSurface.lightnessF() < 0.5, !dark);
+    }
+}
+
+void TstTheme::edgesStandOutOnTheCanvas() {
+    // Tree edges and arrowheads: the outline variant at 62 % over the canvas (the lowest container),
+    // as the edge painting draws them; check boxes and field borders against the surface.
+    for (bool dark : {false, true}) {
+        const ColorScheme s = ColorScheme::fromSeed(ColorScheme::appSeed(), dark);
+        const QColor canvas = s.surfaceContainerLowest;
+        const QColor edge = ColorScheme::blend(canvas, s.outlineVariant, 0.62);
+        QVERIFY2(ColorScheme::contrast(edge, canvas) >= 3.0,
+                 qPrintable(QString::number(ColorScheme::contrast(edge, canvas))));
+        QVERIFY(ColorScheme::contrast(s.onSurfaceVariant, s.surfaceContainerLow) >= 3.0);
+        const QString sheet = AppTheme::styleSheet(s);
+        QVERIFY(sheet.contains(
+            QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid ") +
+            s.onSurfaceVariant.name()));
     }
 }
 

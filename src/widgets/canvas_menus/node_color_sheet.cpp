@@ -1,6 +1,7 @@
 #include "widgets/canvas_menus/node_color_sheet.h"
 
 #include "l10n/app_localizations.h"
+#include "painting/node_palette.h"
 #include "widgets/canvas_menus/canvas_menus.h"
 #include "widgets/theme/color_scheme.h"
 
@@ -9,8 +10,22 @@
 #include <QPainterPath>
 #include <QScreen>
 
-const std::array<QColor, 6> nodePickerColors{QColor(0xFFEFF6FF), QColor(0xFFEAF7EF), QColor(0xFFFFF6DF),
-                                             QColor(0xFFF4ECFF), QColor(0xFFFFECEC), QColor(0xFFEAF7F7)};
+QString nodeColorName(int index, const AppLocalizations& l10n) {
+    switch (NodePalette::wrappedIndex(index)) {
+    case 0:
+        return l10n.colorNameBlue();
+    case 1:
+        return l10n.colorNameGreen();
+    case 2:
+        return l10n.colorNameYellow();
+    case 3:
+        return l10n.colorNamePurple();
+    case 4:
+        return l10n.colorNameRed();
+    default:
+        return l10n.colorNameTeal();
+    }
+}
 
 namespace {
 
@@ -53,15 +68,15 @@ NodeColorSheet::NodeColorSheet(std::optional<int> markedIndex, const AppLocaliza
                                const ColorScheme& scheme, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint), m_background(scheme.surfaceContainerLow) {
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(colorMenuLabel(l10n));
     setAccessibleName(colorMenuLabel(l10n));
-    for (int index = 0; index < int(nodePickerColors.size()); ++index) {
+    for (int index = 0; index < NodePalette::size; ++index) {
         const bool marked = markedIndex && *markedIndex == index;
-        auto* swatch =
-            new ColorSwatch(nodePickerColors[size_t(index)], marked ? scheme.primary : scheme.outlineVariant,
-                            marked ? 3 : 1, scheme.onSurfaceVariant, this);
-        const QString name = l10n.menuColorNumbered(QString::number(index + 1));
+        // The fill a node of this colour has in the current theme, so dark swatches in dark.
+        auto* swatch = new ColorSwatch(NodePalette::fill(index, scheme.dark),
+                                       marked ? scheme.primary : scheme.outlineVariant, marked ? 3 : 1,
+                                       scheme.onSurfaceVariant, this);
+        const QString name = nodeColorName(index, l10n);
         swatch->setAccessibleName(name);
         swatch->setToolTip(name);
         connect(swatch, &QAbstractButton::clicked, this, [this, index] {
@@ -87,9 +102,27 @@ void NodeColorSheet::layOutSwatches() {
                             margin + (i / perRow) * (swatchSize + gap));
 }
 
+QPainterPath NodeColorSheet::sheetShape() const {
+    QPainterPath sheet;
+    const QRectF area(rect());
+    const double radius = 28;
+    // Rounded top corners only.
+    sheet.moveTo(area.left(), area.bottom() + 1);
+    sheet.lineTo(area.left(), area.top() + radius);
+    sheet.quadTo(area.topLeft(), QPointF(area.left() + radius, area.top()));
+    sheet.lineTo(area.right() - radius, area.top());
+    sheet.quadTo(area.topRight(), QPointF(area.right(), area.top() + radius));
+    sheet.lineTo(area.right(), area.bottom() + 1);
+    sheet.closeSubpath();
+    return sheet;
+}
+
 void NodeColorSheet::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     layOutSwatches();
+    // A window mask cuts the corners on every desktop; a translucent window shows them black where
+    // no compositor blends it.
+    setMask(QRegion(sheetShape().toFillPolygon().toPolygon()));
 }
 
 void NodeColorSheet::showEvent(QShowEvent* event) {
@@ -109,18 +142,7 @@ void NodeColorSheet::showEvent(QShowEvent* event) {
 void NodeColorSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath sheet;
-    const QRectF area(rect());
-    const double radius = 28;
-    // Rounded top corners only.
-    sheet.moveTo(area.left(), area.bottom() + 1);
-    sheet.lineTo(area.left(), area.top() + radius);
-    sheet.quadTo(area.topLeft(), QPointF(area.left() + radius, area.top()));
-    sheet.lineTo(area.right() - radius, area.top());
-    sheet.quadTo(area.topRight(), QPointF(area.right(), area.top() + radius));
-    sheet.lineTo(area.right(), area.bottom() + 1);
-    sheet.closeSubpath();
-    painter.fillPath(sheet, m_background);
+    painter.fillPath(sheetShape(), m_background);
 }
 
 void openNodeColorSheet(std::optional<int> markedIndex, const AppLocalizations& l10n,

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPainterPath>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -11,10 +12,11 @@ class AppLocalizations;
 class QAbstractButton;
 struct ColorScheme;
 
-// The six node colours as the pickers show them (always the light palette).
-extern const std::array<QColor, 6> nodePickerColors;
+// The name of node colour `index` (0 to 5) in the interface language: "Blue", "Green"...
+QString nodeColorName(int index, const AppLocalizations& l10n);
 
-// A bottom sheet of six colour swatches. Choosing one closes the sheet with its index; closing it
+// A bottom sheet of six colour swatches, filled with the colours the nodes take in the current
+// theme and named after their colour. Choosing one closes the sheet with its index; closing it
 // any other way chooses nothing. `markedIndex` gets a thicker primary-coloured ring.
 class NodeColorSheet final : public QDialog {
     Q_OBJECT
@@ -37,6 +39,7 @@ protected:
 
 private:
     void layOutSwatches();
+    QPainterPath sheetShape() const;
     int heightForWidth(int width) const override;
 
     QList<QAbstractButton*> m_swatches;

@@ -97,10 +97,12 @@ void TouchNodeActionBar::setTexts(const AppLocalizations& l10n, const ColorSchem
     m_overflow->setAccessibleName(tip);
     QColor pressed = scheme.onSurface;
     pressed.setAlphaF(0.10);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
-                                 "QToolButton:hover, QToolButton:focus { background: %1; }"
-                                 "QFrame#touchBarDivider { background: %2; }")
-                      .arg(pressed.name(QColor::HexArgb), scheme.outlineVariant.name()));
+    setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
+                       "QToolButton:hover, QToolButton:focus { background: %1; }"
+                       "QToolButton:focus { border: 2px solid %3; }"
+                       "QFrame#touchBarDivider { background: %2; }")
+            .arg(pressed.name(QColor::HexArgb), scheme.outlineVariant.name(), scheme.primary.name()));
     rebuild();
 }
 

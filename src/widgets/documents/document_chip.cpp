@@ -12,11 +12,13 @@
 #include <QVBoxLayout>
 
 namespace {
-// The name on at most `lines` lines, the last cut with an ellipsis.
+// The name on at most `lines` lines, broken between words only; a word too long for a line, and the
+// last line when more follows, lose their middle to an ellipsis so the extension stays in sight.
 QString elidedLines(const QString& text, const QFont& font, int width, int lines) {
+    const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     QStringList out;
@@ -26,10 +28,13 @@ QString elidedLines(const QString& text, const QFont& font, int width, int lines
             break;
         line.setLineWidth(width);
         if (i == lines - 1 && line.textStart() + line.textLength() < text.size()) {
-            out.append(QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+            out.append(metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideMiddle, width));
             break;
         }
-        out.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        const QString piece = text.mid(line.textStart(), line.textLength()).trimmed();
+        out.append(metrics.horizontalAdvance(piece) > width
+                       ? metrics.elidedText(piece, Qt::ElideMiddle, width)
+                       : piece);
     }
     layout.endLayout();
     return out.join(QLatin1Char('\n'));

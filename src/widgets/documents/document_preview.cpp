@@ -78,6 +78,7 @@ void DocumentPreview::setLook(const AppLocalizations& l10n, const ColorScheme& s
     m_loading->setText(l10n.editorPreviewLoading());
     m_noneMessage->setText(l10n.editorNoPreview());
     m_pdf->setTips(l10n.editorZoomIn(), l10n.editorZoomOut(), l10n.editorDocumentPreview());
+    m_pdf->setBackground(scheme.surfaceContainer);
     QPalette muted = palette();
     muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
     for (QLabel* label : {m_prompt, m_loading, m_noneMessage})

@@ -63,6 +63,14 @@ void PdfPreview::setTips(const QString& zoomIn, const QString& zoomOut, const QS
     m_view->setAccessibleName(preview);
 }
 
+void PdfPreview::setBackground(const QColor& color) {
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Dark, color);
+    palette.setColor(QPalette::Base, color);
+    m_view->setPalette(palette);
+    m_view->viewport()->setPalette(palette);
+}
+
 void PdfPreview::load(const QByteArray& bytes) {
     clear();
     m_bytes = bytes;

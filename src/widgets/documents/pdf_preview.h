@@ -17,6 +17,8 @@ public:
     explicit PdfPreview(QWidget* parent = nullptr);
 
     void setTips(const QString& zoomIn, const QString& zoomOut, const QString& preview);
+    // What shows around and between the pages (the view paints it with its Dark role).
+    void setBackground(const QColor& color);
     // Shows the document; `loaded` or `failed` follows.
     void load(const QByteArray& bytes);
     void clear();

@@ -109,8 +109,11 @@ void ReferenceDocumentsPanel::elideTitle() {
         return;
     const QString title = m_l10n->editorDocumentsTitle();
     const int room = std::max(40, width() - 18 - 8 - m_add->sizeHint().width() - 12);
-    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, room));
+    const QString shown = m_title->fontMetrics().elidedText(title, Qt::ElideRight, room);
+    m_title->setText(shown);
     m_title->setAccessibleName(title);
+    // A title cut short keeps its whole text at hand.
+    m_title->setToolTip(shown == title ? QString() : title);
 }
 
 void ReferenceDocumentsPanel::setDocuments(const QList<ReferenceDocument>& documents,

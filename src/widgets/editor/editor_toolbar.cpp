@@ -1,5 +1,7 @@
 #include "widgets/editor/editor_toolbar.h"
 
+#include "widgets/theme/app_theme.h"
+
 #include "l10n/app_localizations.h"
 #include "widgets/stage/stage_icons.h"
 
@@ -129,13 +131,19 @@ void EditorToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sch
     m_preflight->setIcon(stageIcon(StageIcon::preflight, ink));
     m_stage->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
     m_stageIcon->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
-    const QString filled =
-        QStringLiteral("background: %1; color: %2; border: none; border-radius: 20px; padding: 0 16px;")
-            .arg(scheme.primary.name(), scheme.onPrimary.name());
-    m_stage->setStyleSheet(QStringLiteral("QPushButton { %1 font-weight: 600; }").arg(filled));
+    // As tall as the icon buttons beside it (the application's buttons are shorter), with the
+    // focus ring of every filled control.
+    const QString filled = QStringLiteral("background: %1; color: %2; border: none; border-radius: 20px;"
+                                          " padding: 0 16px; min-height: 40px; max-height: 40px;")
+                               .arg(scheme.primary.name(), scheme.onPrimary.name());
+    const QString ring = AppTheme::focusRing(scheme).name();
+    m_stage->setStyleSheet(QStringLiteral("QPushButton { %1 font-weight: 600; }"
+                                          "QPushButton:focus { border: 3px solid %2; padding: 0 13px; }")
+                               .arg(filled, ring));
     m_stageIcon->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }")
-            .arg(scheme.primary.name()));
+        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }"
+                       "QToolButton:focus { border: 3px solid %2; }")
+            .arg(scheme.primary.name(), ring));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, scheme.surface);
     palette.setColor(QPalette::Base, scheme.surface);

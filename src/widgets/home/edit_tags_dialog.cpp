@@ -1,10 +1,11 @@
 #include "widgets/home/edit_tags_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/home/flow_layout.h"
-#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/line_icons.h"
 #include "widgets/home/tag_chip.h"
+#include "widgets/theme/app_theme.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QHBoxLayout>
@@ -22,11 +23,12 @@ EditTagsDialog::EditTagsDialog(const QStringList& mapTags, const QStringList& al
     : QDialog(parent), m_selection(mapTags), m_allTags(allTags) {
     setWindowTitle(l10n.homeEditTags());
     setAccessibleName(l10n.homeEditTags());
-    setStyleSheet(dialogStyleSheet(scheme) + tagChipStyleSheet(scheme) +
+    setStyleSheet(AppTheme::dialogStyleSheet(scheme) + tagChipStyleSheet(scheme) +
                   QStringLiteral("QToolButton { border: none; border-radius: 18px; padding: 6px; }"
                                  "QToolButton:hover { background: %1; }"
+                                 "QToolButton:focus { border: 2px solid %2; padding: 4px; }"
                                  "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }")
-                      .arg(scheme.surfaceContainerHighest.name()));
+                      .arg(scheme.surfaceContainerHighest.name(), scheme.primary.name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
@@ -71,7 +73,7 @@ EditTagsDialog::EditTagsDialog(const QStringList& mapTags, const QStringList& al
     buttons->addStretch(1);
     auto* cancel = new QPushButton(l10n.cancel(), this);
     auto* confirm = new QPushButton(l10n.homeConfirm(), this);
-    confirm->setProperty("filled", true);
+    confirm->setProperty("zarnRole", "filled");
     for (QPushButton* button : {cancel, confirm}) {
         button->setAutoDefault(false);
         button->setAccessibleName(button->text());

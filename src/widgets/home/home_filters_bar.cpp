@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,8 +56,8 @@ HomeFiltersBar::HomeFiltersBar(QWidget* parent) : QFrame(parent) {
     m_sortIcon = new QLabel(m_sortBox);
     m_sortLabel = new QLabel(m_sortBox);
     m_sort = new QComboBox(m_sortBox);
-    m_sort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_sort->setMinimumContentsLength(8);
+    // The box is as wide as its longest order, so the chosen one is never cut.
+    m_sort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_sort->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* sortView = new QListView(m_sort);
     sortView->setTextElideMode(Qt::ElideRight);
@@ -105,6 +106,8 @@ void HomeFiltersBar::retranslate(const AppLocalizations& l10n) {
         m_sort->setItemText(i, label);
         m_sort->setItemData(i, label, Qt::AccessibleTextRole);
     }
+    m_arranged = false;
+    arrange();
     m_reset->setToolTip(l10n.homeResetFilters());
     m_reset->setAccessibleName(l10n.homeResetFilters());
     m_chips->setAccessibleName(l10n.homeTagFilters());
@@ -127,7 +130,8 @@ void HomeFiltersBar::setScheme(const ColorScheme& scheme) {
             " selection-color: %7; }"
             "QLabel { color: %8; }"
             "QToolButton { border: none; border-radius: 20px; }"
-            "QToolButton:hover { background: %6; }")
+            "QToolButton:hover { background: %6; }"
+            "QToolButton:focus { border: 2px solid %5; }")
             .arg(tint.name(QColor::HexArgb), scheme.outline.name(), scheme.surfaceContainerLowest.name(),
                  scheme.onSurface.name(), scheme.primary.name(), scheme.secondaryContainer.name(),
                  scheme.onSecondaryContainer.name(), scheme.onSurfaceVariant.name()) +
@@ -145,6 +149,30 @@ void HomeFiltersBar::setScheme(const ColorScheme& scheme) {
 
 void HomeFiltersBar::setCompact(bool compact) {
     m_compact = compact;
+    arrange();
+}
+
+bool HomeFiltersBar::sortFitsBesideSearch() const {
+    constexpr int kSearchMinimum = 220;
+    const QMargins margins = layout()->contentsMargins();
+    const int available = width() - margins.left() - margins.right();
+    const int sortWidth = m_sortIcon->sizeHint().width() + m_sortLabel->sizeHint().width() +
+                          m_sort->minimumSizeHint().width() + 2 * 6;
+    return kSearchMinimum + sortWidth + m_reset->width() + 2 * m_grid->horizontalSpacing() <= available;
+}
+
+void HomeFiltersBar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    arrange();
+}
+
+void HomeFiltersBar::arrange() {
+    const bool stacked = m_compact || !sortFitsBesideSearch();
+    if (m_arranged && stacked == m_stacked)
+        return;
+    m_arranged = true;
+    m_stacked = stacked;
+    const bool compact = stacked;
     m_grid->removeWidget(m_search);
     m_grid->removeWidget(m_sortBox);
     m_grid->removeWidget(m_reset);
@@ -162,7 +190,7 @@ void HomeFiltersBar::setCompact(bool compact) {
         m_grid->setColumnStretch(0, 5);
         m_grid->setColumnStretch(1, 3);
     }
-    m_sortLabel->setVisible(!compact);
+    m_sortLabel->setVisible(!m_compact);
 }
 
 void HomeFiltersBar::setSortOption(MapSortOption option) {

@@ -42,7 +42,14 @@ Q_SIGNALS:
     void filterChanged();
     void sortOptionChosen(MapSortOption option);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // One row (search, sort, reset) when compact is off and the sort box fits whole beside the
+    // search field; otherwise the sort box goes under the search field.
+    void arrange();
+    bool sortFitsBesideSearch() const;
     void updateResetButton();
     void toggleTag(const QString& tag, bool on);
 
@@ -58,4 +65,6 @@ private:
     QStringList m_tags;
     QSet<QString> m_selectedTags;
     bool m_compact = false;
+    bool m_stacked = false;
+    bool m_arranged = false;
 };

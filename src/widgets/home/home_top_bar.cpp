@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 using line_icons::Icon;
 
@@ -55,6 +57,63 @@ HomeTopBar::HomeTopBar(QWidget* parent) : QWidget(parent) {
     connect(m_importWord, &QAction::triggered, this, &HomeTopBar::importWordChosen);
     connect(m_importOpml, &QAction::triggered, this, &HomeTopBar::importOpmlChosen);
     m_emptyTrash->setVisible(false);
+    QSizePolicy keep = m_emptyTrash->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_emptyTrash->setSizePolicy(keep);
+}
+
+void HomeTopBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyButtonStyle();
+}
+
+int HomeTopBar::widthWithTexts() {
+    const bool was = m_iconsOnly;
+    m_iconsOnly = false;
+    for (QToolButton* button : {m_settings, m_viewSwitch, m_emptyTrash, m_import, m_newMap})
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_import->setText(m_l10n->homeImport() + QStringLiteral("  \u25BE"));
+    const QMargins margins = layout()->contentsMargins();
+    int width = margins.left() + margins.right();
+    int items = 0;
+    for (int i = 0; i < layout()->count(); ++i) {
+        QLayoutItem* item = layout()->itemAt(i);
+        if (QWidget* widget = item->widget()) {
+            if (widget->isHidden() && !widget->sizePolicy().retainSizeWhenHidden())
+                continue;
+            width += widget->sizeHint().width();
+            ++items;
+        } else if (!item->spacerItem() || item->spacerItem()->sizeHint().width() > 0) {
+            width += item->sizeHint().width();
+        }
+    }
+    width += std::max(0, items - 1) * static_cast<QBoxLayout*>(layout())->spacing();
+    m_iconsOnly = was;
+    return width;
+}
+
+void HomeTopBar::applyButtonStyle() {
+    if (!m_l10n)
+        return;
+    // Where the texts do not fit, the actions become icons with their texts as tooltips rather
+    // than texts cut short.
+    const bool iconsOnly = m_compact || widthWithTexts() > width();
+    m_iconsOnly = iconsOnly;
+    for (QToolButton* button : {m_settings, m_viewSwitch, m_emptyTrash, m_import, m_newMap})
+        button->setToolButtonStyle(iconsOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    m_import->setText(iconsOnly ? m_l10n->homeImport() : m_l10n->homeImport() + QStringLiteral("  \u25BE"));
+    // The view switch keeps one width whichever view it names, so nothing after it moves.
+    m_viewSwitch->setMinimumWidth(0);
+    if (!iconsOnly) {
+        const QString current = m_viewSwitch->text();
+        int widest = 0;
+        for (const QString& text : {m_l10n->homeHome(), m_l10n->homeTrash()}) {
+            m_viewSwitch->setText(text);
+            widest = std::max(widest, m_viewSwitch->sizeHint().width());
+        }
+        m_viewSwitch->setText(current);
+        m_viewSwitch->setMinimumWidth(widest);
+    }
 }
 
 void HomeTopBar::retranslate(const AppLocalizations& l10n) {
@@ -79,6 +138,7 @@ void HomeTopBar::setScheme(const ColorScheme& scheme) {
             "QToolButton::menu-indicator { image: none; width: 0; }"
             "QToolButton#homeImport { font-weight: 600; }"
             "QToolButton#homeNewMap { background: %4; color: %6; }"
+            "QToolButton#homeNewMap:focus { border: 3px solid %3; }"
             "QToolButton#homeNewMap[compact=\"true\"] { background: %7; border-radius: 12px; padding: 0; }"
             "QMenu { background: %8; color: %3; border: 1px solid %2; padding: 4px 0; }"
             "QMenu::item { padding: 0 24px 0 12px; min-height: 48px; }"
@@ -120,18 +180,17 @@ void HomeTopBar::refresh() {
     m_title->setText(m_showingTrash ? l10n.homeTrash() : QStringLiteral("ZarnMap"));
     m_title->setVisible(!m_compact);
 
-    const auto label = [this](QToolButton* button, const QString& text) {
+    const auto label = [](QToolButton* button, const QString& text) {
         button->setText(text);
         button->setToolTip(text);
         button->setAccessibleName(text);
-        button->setToolButtonStyle(m_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     };
     label(m_settings, l10n.homeSettings());
     label(m_viewSwitch, m_showingTrash ? l10n.homeHome() : l10n.homeTrash());
     m_viewSwitch->setIcon(m_showingTrash ? m_homeIcon : m_trashIcon);
     label(m_emptyTrash, l10n.homeEmptyTrash());
     m_emptyTrash->setVisible(m_showingTrash && m_trashHasMaps);
-    label(m_import, m_compact ? l10n.homeImport() : l10n.homeImport() + QStringLiteral("  \u25BE"));
+    label(m_import, l10n.homeImport());
     m_import->setAccessibleName(l10n.homeImport());
     m_import->setToolTip(l10n.homeImport());
     label(m_newMap, l10n.homeNewMap());
@@ -146,4 +205,5 @@ void HomeTopBar::refresh() {
     // The dynamic property takes effect only once the style sheet is applied again.
     m_newMap->style()->unpolish(m_newMap);
     m_newMap->style()->polish(m_newMap);
+    applyButtonStyle();
 }

@@ -10,7 +10,9 @@ class QToolButton;
 struct ColorScheme;
 
 // The home's top bar: logo, title and the actions, with text in a wide window and as icons with
-// tooltips in a compact one.
+// tooltips in a compact one, or whenever the texts do not fit. The buttons keep their places
+// between the library and the trash: the view switch is as wide as its wider label and the room
+// of "Empty trash" stays reserved while it is hidden.
 class HomeTopBar : public QWidget {
     Q_OBJECT
 
@@ -30,6 +32,8 @@ public:
     QToolButton* newMapButton() const { return m_newMap; }
     QMenu* importMenu() const { return m_importMenu; }
     QLabel* titleLabel() const { return m_title; }
+    // True while the actions show their icons only (compact, or the texts do not fit).
+    bool iconsOnly() const { return m_iconsOnly; }
 
 Q_SIGNALS:
     void settingsClicked();
@@ -40,8 +44,14 @@ Q_SIGNALS:
     void importOpmlChosen();
     void newMapClicked();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void applyButtonStyle();
+    // The width the bar needs with the texts shown.
+    int widthWithTexts();
 
     const AppLocalizations* m_l10n = nullptr;
     QLabel* m_title;
@@ -59,6 +69,7 @@ private:
     QIcon m_homeIcon;
     QIcon m_trashIcon;
     bool m_compact = false;
+    bool m_iconsOnly = false;
     bool m_showingTrash = false;
     bool m_trashHasMaps = false;
 };

@@ -1,7 +1,9 @@
 #include "widgets/home/rename_map_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/home/home_confirm_dialog.h"
+#include "widgets/button_keys.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,7 +17,9 @@ RenameMapDialog::RenameMapDialog(const QString& currentTitle, const AppLocalizat
     : QDialog(parent) {
     setWindowTitle(l10n.homeRenameTitle());
     setAccessibleName(l10n.homeRenameTitle());
-    setStyleSheet(dialogStyleSheet(scheme));
+    setStyleSheet(AppTheme::dialogStyleSheet(scheme));
+    // Enter anywhere confirms the title.
+    ReturnActivatesButtons::setEnterAnswersWindow(this);
     setMinimumWidth(380);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
@@ -50,7 +54,7 @@ RenameMapDialog::RenameMapDialog(const QString& currentTitle, const AppLocalizat
     buttons->addStretch(1);
     auto* cancel = new QPushButton(l10n.cancel(), this);
     m_confirm = new QPushButton(l10n.homeConfirm(), this);
-    m_confirm->setProperty("filled", true);
+    m_confirm->setProperty("zarnRole", "filled");
     for (QPushButton* button : {cancel, m_confirm}) {
         button->setAutoDefault(false);
         button->setAccessibleName(button->text());

@@ -45,7 +45,9 @@ void AboutPanel::retranslate(const AppLocalizations& l10n) {
     m_support->setText(l10n.settingsSupport(QStringLiteral(ZARNMAP_SUPPORT_EMAIL)));
     m_rights->setText(
         l10n.settingsRights(QStringLiteral(ZARNMAP_COPYRIGHT_YEAR), QStringLiteral(ZARNMAP_RIGHTS_HOLDER)));
-    m_credit->setText(l10n.settingsCredit(QStringLiteral(ZARNMAP_AUTHOR)));
+    // A release names its author; without one the credit goes to the team, in the interface language.
+    const QString author = QStringLiteral(ZARNMAP_AUTHOR).trimmed();
+    m_credit->setText(l10n.settingsCredit(author.isEmpty() ? l10n.settingsDefaultAuthor() : author));
     for (QLabel* line : {m_support, m_rights, m_credit})
         line->setAccessibleName(line->text());
 }

@@ -23,7 +23,7 @@ BackupPanel::BackupPanel(UiContext& context, QWidget* parent) : QWidget(parent),
     auto* flow = new FlowLayout(12, 12, buttons);
     m_export = new QPushButton(buttons);
     m_export->setObjectName(QStringLiteral("backupExport"));
-    m_export->setProperty("filled", true);
+    m_export->setProperty("zarnRole", "filled");
     m_import = new QPushButton(buttons);
     m_import->setObjectName(QStringLiteral("backupImport"));
     for (QPushButton* button : {m_export, m_import}) {

@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/home/flow_layout.h"
-#include "widgets/home/home_confirm_dialog.h"
 #include "widgets/home/line_icons.h"
 #include "widgets/ui_context.h"
 
@@ -31,6 +31,7 @@ TagManagementPanel::TagManagementPanel(UiContext& context, QWidget* parent)
     m_field->setObjectName(QStringLiteral("tagNameField"));
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("tagAddButton"));
+    m_add->setProperty("zarnRole", "filled");
     m_add->setAutoDefault(false);
     row->addWidget(m_field, 1);
     row->addWidget(m_add);
@@ -60,9 +61,14 @@ void TagManagementPanel::addTag() {
 
 void TagManagementPanel::confirmDelete(const QString& tag) {
     const AppLocalizations& l10n = m_context.l10n();
-    HomeConfirmDialog::ask(this, l10n.settingsDeleteTagTitle(), l10n.settingsDeleteTagText(tag),
-                           l10n.cancel(), l10n.deleteAction(), m_context.scheme(),
-                           [this, tag] { m_context.controller().deleteGlobalTag(tag); });
+    // Enter has no meaning of its own here: it presses the focused button.
+    ConfirmDialog::ask(this,
+                       {.title = l10n.settingsDeleteTagTitle(),
+                        .text = l10n.settingsDeleteTagText(tag),
+                        .cancel = l10n.cancel(),
+                        .confirm = l10n.deleteAction(),
+                        .enter = ConfirmDialog::Enter::none},
+                       m_context.scheme(), [this, tag] { m_context.controller().deleteGlobalTag(tag); });
 }
 
 void TagManagementPanel::refresh() {

@@ -19,6 +19,21 @@ QColor disabled(const ColorScheme& s, const QColor& content, const QColor& backg
 
 namespace AppTheme {
 
+QColor focusRing(const ColorScheme& s) {
+    // Around a filled control the ring must stand out from the fill and from what lies around it:
+    // the text colour does both in either theme.
+    return s.onSurface;
+}
+
+QString dialogStyleSheet(const ColorScheme& s) {
+    // Buttons keep the application's look; a dialog only sets its surface, title and fields.
+    return QStringLiteral("QDialog { background: %1; color: %2; }"
+                          "QLabel { color: %2; }"
+                          "QLabel#dialogTitle { font-size: 13pt; font-weight: 600; }"
+                          "QLabel#choiceHelp { color: %3; }")
+        .arg(s.surfaceContainerHigh.name(), s.onSurface.name(), s.onSurfaceVariant.name());
+}
+
 QPalette palette(const ColorScheme& s) {
     QPalette p;
     const QColor field = s.dark ? s.surfaceContainerHigh : s.surfaceContainerLowest;
@@ -88,18 +103,21 @@ QMenu::item:disabled { color: @disabledText; }
 QMenu::separator { height: 1px; background-color: @outlineVariant; margin: 4px 0px; }
 QMenu::indicator { width: 16px; height: 16px; padding-left: 6px; }
 
-QPushButton { color: @primary; background-color: transparent; border: 1px solid @outline; border-radius: 16px; padding: 6px 18px; min-height: 20px; }
+QPushButton { color: @primary; background-color: transparent; border: 1px solid @outline; border-radius: 18px; padding: 7px 18px; min-height: 22px; }
 QPushButton:hover { background-color: @hover; }
 QPushButton:pressed { background-color: @pressed; }
-QPushButton:focus { border: 2px solid @primary; padding: 5px 17px; }
+QPushButton:focus { border: 2px solid @primary; padding: 6px 17px; }
 QPushButton:disabled { color: @disabledText; border-color: @disabledFill; }
-QPushButton:default, QPushButton[zarnRole="filled"] { color: @onPrimary; background-color: @primary; border: none; padding: 7px 19px; }
-QPushButton:default:hover, QPushButton[zarnRole="filled"]:hover { background-color: @primaryHover; }
-QPushButton:default:focus, QPushButton[zarnRole="filled"]:focus { border: 2px solid @primaryContainer; padding: 5px 17px; }
-QPushButton[zarnRole="tonal"] { color: @onSecondaryContainer; background-color: @secondaryContainer; border: none; padding: 7px 19px; }
+QPushButton[zarnRole="filled"] { color: @onPrimary; background-color: @primary; border: none; padding: 8px 19px; font-weight: 600; }
+QPushButton[zarnRole="filled"]:hover { background-color: @primaryHover; }
+QPushButton[zarnRole="destructive"] { color: @onError; background-color: @error; border: none; padding: 8px 19px; font-weight: 600; }
+QPushButton[zarnRole="destructive"]:hover { background-color: @errorHover; }
+QPushButton[zarnRole="tonal"] { color: @onSecondaryContainer; background-color: @secondaryContainer; border: none; padding: 8px 19px; }
 QPushButton[zarnRole="tonal"]:hover { background-color: @tonalHover; }
-QPushButton[zarnRole="text"] { border: none; padding: 7px 12px; }
-QPushButton:default:disabled, QPushButton[zarnRole="filled"]:disabled, QPushButton[zarnRole="tonal"]:disabled { color: @disabledText; background-color: @disabledFill; }
+QPushButton[zarnRole="filled"]:focus, QPushButton[zarnRole="destructive"]:focus, QPushButton[zarnRole="tonal"]:focus { border: 3px solid @focusRing; padding: 5px 16px; }
+QPushButton[zarnRole="text"] { border: none; padding: 8px 12px; }
+QPushButton[zarnRole="text"]:focus { border: 2px solid @primary; padding: 6px 10px; }
+QPushButton[zarnRole="filled"]:disabled, QPushButton[zarnRole="destructive"]:disabled, QPushButton[zarnRole="tonal"]:disabled { color: @disabledText; background-color: @disabledFill; }
 
 QToolButton { color: @onSurfaceVariant; background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @hover; }
@@ -107,6 +125,17 @@ QToolButton:pressed { background-color: @pressed; }
 QToolButton:checked { color: @onSecondaryContainer; background-color: @secondaryContainer; }
 QToolButton:focus { border: 2px solid @primary; padding: 4px; }
 QToolButton:disabled { color: @disabledText; }
+QToolButton[zarnRole="filled"] { color: @onPrimary; background-color: @primary; font-weight: 600; }
+QToolButton[zarnRole="filled"]:hover { background-color: @primaryHover; }
+QToolButton[zarnRole="filled"]:focus { border: 3px solid @focusRing; padding: 3px; }
+
+QCheckBox { color: @onSurface; spacing: 8px; }
+QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid @onSurfaceVariant; border-radius: 4px; background-color: transparent; }
+QCheckBox::indicator:hover { border-color: @onSurface; background-color: @hover; }
+QCheckBox::indicator:checked { border-color: @primary; background-color: @primary; image: url(@check); }
+QCheckBox::indicator:disabled { border-color: @disabledText; }
+QCheckBox:focus { outline: none; }
+QCheckBox::indicator:focus { border-color: @primary; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
     color: @onSurface; background-color: @field; border: 1px solid @outline; border-radius: 6px;
@@ -124,7 +153,7 @@ QScrollBar:horizontal { background: transparent; height: 12px; margin: 0px; }
 QScrollBar::handle { background-color: @outlineVariant; border-radius: 4px; border: 2px solid transparent; background-clip: padding; }
 QScrollBar::handle:vertical { min-height: 32px; }
 QScrollBar::handle:horizontal { min-width: 32px; }
-QScrollBar::handle:hover, QScrollBar::handle:pressed { background-color: @outline; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background-color: @onSurfaceVariant; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
@@ -142,6 +171,10 @@ QProgressBar::chunk { background-color: @primary; border-radius: 4px; }
         {"@primaryContainer", s.primaryContainer},
         {"@primaryHover", ColorScheme::blend(s.primary, s.onPrimary, 0.08)},
         {"@tonalHover", ColorScheme::blend(s.secondaryContainer, s.onSecondaryContainer, 0.08)},
+        {"@errorHover", ColorScheme::blend(s.error, s.onError, 0.08)},
+        {"@focusRing", focusRing(s)},
+        {"@onError", s.onError},
+        {"@error", s.error},
         {"@onPrimary", s.onPrimary},
         {"@primary", s.primary},
         {"@onSurfaceVariant", s.onSurfaceVariant},
@@ -155,6 +188,8 @@ QProgressBar::chunk { background-color: @primary; border-radius: 4px; }
         {"@disabledText", disabledText},
         {"@disabledFill", disabledFill},
     };
+    sheet.replace(QLatin1String("@check"), s.dark ? QLatin1String(":/icons/check-dark.svg")
+                                                  : QLatin1String(":/icons/check-light.svg"));
     sheet.replace(QLatin1String("@chevron"), s.dark ? QLatin1String(":/icons/chevron-down-dark.svg")
                                                     : QLatin1String(":/icons/chevron-down-light.svg"));
     for (const auto& [name, color] : values)

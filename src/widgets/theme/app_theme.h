@@ -10,8 +10,10 @@
 // fields, menus, tooltips, slim scroll bars).
 //
 // Buttons can ask for an emphasis with the dynamic property "zarnRole": "filled" (primary),
-// "tonal" (secondary container) or "text" (no frame); a plain button is outlined and the
-// default button of a dialog is filled.
+// "destructive" (error fill: deletes or replaces something), "tonal" (secondary container) or
+// "text" (no frame); a plain button is outlined. Being a dialog's default button changes nothing
+// in the look, so a destructive choice never looks like the safe one. Every focusable control
+// shows a ring when it has the keyboard focus.
 namespace AppTheme {
 
 QPalette palette(const ColorScheme& scheme);
@@ -19,6 +21,10 @@ QPalette palette(const ColorScheme& scheme);
 // surface container, the selection in primary.
 QPalette screenPalette(QPalette base, const ColorScheme& scheme, const QColor& window);
 QString styleSheet(const ColorScheme& scheme);
+// The surface, title and labels of a dialog; its buttons keep the application's look.
+QString dialogStyleSheet(const ColorScheme& scheme);
+// The focus ring drawn around filled controls.
+QColor focusRing(const ColorScheme& scheme);
 
 // Sets the Fusion style, the palette and the style sheet on the application.
 void apply(const ColorScheme& scheme);

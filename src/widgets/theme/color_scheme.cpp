@@ -146,7 +146,9 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
     c.surfaceContainerLowest = pick(n, 100, 4), c.surfaceContainerLow = pick(n, 96, 10);
     c.surfaceContainer = pick(n, 94, 12), c.surfaceContainerHigh = pick(n, 92, 17);
     c.surfaceContainerHighest = pick(n, 90, 22);
-    c.outline = pick(nv, 50, 60), c.outlineVariant = pick(nv, 80, 30);
+    // Tree edges are drawn in the outline variant at 62 % opacity over the lowest container (the
+    // canvas); these tones keep them, and every divider drawn with it, at 3:1 or more there.
+    c.outline = pick(nv, 50, 60), c.outlineVariant = pick(nv, 32, 62);
     c.inverseSurface = pick(n, 20, 90), c.onInverseSurface = pick(n, 95, 20);
     c.inversePrimary = pick(p, 80, 40);
     c.shadow = QColor(0, 0, 0);
