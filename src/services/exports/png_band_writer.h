@@ -13,8 +13,8 @@ struct isal_zstream;
 // Streams an opaque RGB PNG to a device band by band, so an image far larger than memory can be
 // written: only one band of rows is ever held by the caller.
 //
-// Rows are filtered and converted in one pass (SUB filter, with a shortcut for the flat runs that
-// make up most of a sheet), then deflated by zlib or, for huge sheets, by ISA-L's much faster
+// Rows are filtered and converted in one pass (UP filter, with a shortcut for the runs that repeat
+// the row above, most of a sheet), then deflated by zlib or, for huge sheets, by ISA-L's much faster
 // streaming deflate; either library writes the zlib wrapper and its checksum.
 class PngBandWriter {
 public:
@@ -66,6 +66,8 @@ private:
     bool acceptBand(const QImage& band);
     // Filters `count` rows of `band` from `first` into `out`.
     void filterRows(const QImage& band, int first, int count, unsigned char* out);
+    // The band's last row, the one above the next band's first.
+    void keepLastRow(const QImage& band, int count);
     // Writes the header before the first compressed rows; false once compression failed.
     bool startOnce();
     void writeChunk(const char type[4], const unsigned char* data, size_t size);
@@ -83,6 +85,7 @@ private:
     int m_height;
     // Owned by the preparing stage.
     int m_rowsPrepared = 0;
+    std::vector<quint32> m_lastRow;
     bool m_prepareFailed = false;
     QString m_prepareError;
     bool m_started = false;
