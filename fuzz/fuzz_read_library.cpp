@@ -37,7 +37,8 @@ public:
 protected:
     qint64 readData(char* out, qint64 max) override {
         const qint64 n = std::max<qint64>(0, std::min(max, m_keep - pos()));
-        std::memcpy(out, m_bytes.constData() + pos(), size_t(n));
+        if (n > 0)
+            std::memcpy(out, m_bytes.constData() + pos(), size_t(n));
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }

@@ -17,7 +17,8 @@ public:
 protected:
     qint64 readData(char* out, qint64 max) override {
         const qint64 n = qBound<qint64>(0, m_keep - pos(), max);
-        memcpy(out, m_bytes.constData() + pos(), size_t(n));
+        if (n > 0)
+            memcpy(out, m_bytes.constData() + pos(), size_t(n));
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
