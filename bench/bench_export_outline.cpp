@@ -1,17 +1,18 @@
 // PNG export of a long imported outline: 1,329 items, one column as the OPML import places them,
 // about 5,500 x 148,000 pixels. Reports the whole export against libpng alone encoding the same
-// pixels with the same settings (the rows rendered beforehand, outside the timing), both measured in
-// this run; the export must stay within 1.5 times that. Also the CPU time of the export's own
-// encoder on the same rows, against libpng's, and that both write the same bytes.
+// pixels (the rows rendered beforehand, outside the timing) at zlib's level 3, what the export
+// used before ISA-L, both measured in this run; and the export's file against libpng's at its
+// default level, which must decode to the same pixels and be no larger.
 #include "common/libpng_band_writer.h"
+#include "common/limit_checks.h"
 #include "painting/sheet_style.h"
 #include "services/exports/export_layout.h"
 #include "services/exports/export_sheet_painter.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "services/exports/png_band_writer.h"
 #include "services/formats/opml_import_service.h"
+#include "support/png_row_reader.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -24,23 +25,40 @@
 namespace {
 
 constexpr int kItems = 1329;
-constexpr double kMaxRatio = 1.5;
+constexpr double kMaxRatio = 0.35;
+constexpr double kMaxSeconds = 2.0;
+// libpng's level before ISA-L deflated huge sheets: the faster yardstick.
+constexpr int kYardstickLevel = 3;
 
-// Discards what is written, counting and hashing the bytes.
-class CountingDevice : public QIODevice {
+// Keeps what is written (the files compress to a few tens of MB).
+class CollectingDevice : public QIODevice {
 public:
-    CountingDevice() { open(QIODevice::WriteOnly); }
-    qint64 count = 0;
-    QCryptographicHash hash{QCryptographicHash::Sha1};
+    CollectingDevice() { open(QIODevice::WriteOnly); }
+    QByteArray bytes;
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override {
-        count += length;
-        hash.addData(QByteArrayView(data, length));
+        bytes.append(data, length);
         return length;
     }
 };
+
+// The first row where two PNG files decode differently, or -1 when every pixel is the same.
+int firstDifferentRow(const QByteArray& a, const QByteArray& b) {
+    PngRowReader first(a);
+    PngRowReader second(b);
+    if (!first.isValid() || !second.isValid() || first.width() != second.width() ||
+        first.height() != second.height())
+        return 0;
+    std::vector<unsigned char> rowA;
+    std::vector<unsigned char> rowB;
+    for (int y = 0; y < first.height(); ++y) {
+        if (!first.nextRow(rowA) || !second.nextRow(rowB) || rowA != rowB)
+            return y;
+    }
+    return first.finish() && second.finish() ? -1 : first.height();
+}
 
 // An outline of talk notes: sections, points under them and details several levels down, with
 // texts of varied length so node widths and heights vary as in real notes.
@@ -114,22 +132,19 @@ int main(int argc, char** argv) {
     std::printf("outline: %d nodes, %d edges, %d x %d pixels\n", int(map.nodes().size()),
                 int(map.edges().size()), width, height);
 
-    // Both encoders alone, on the same rows rendered once, outside the timing: libpng as the
-    // export used it before, and the export's own encoder. Their bytes must be identical.
-    const PngBandWriter::Settings settings = PngBandWriter::settingsFor(width, height);
+    // libpng alone, on the same rows rendered once, outside the timing: at the yardstick's level,
+    // timed, and at its default level, for the file size.
     const int bandRows = PngBandWriter::bandRowsFor(width, height);
     double encodeOnly = 0;
     double encodeCpu = 0;
-    double ownCpu = 0;
-    qint64 encodedBytes = 0;
-    bool identical = false;
+    double defaultCpu = 0;
+    CollectingDevice yardstickFile;
+    CollectingDevice defaultFile;
     {
         ExportSheetPainter sheet(ExportSheetPainter::Target::Png, layout, map.title(), input.nodes,
                                  input.edges, false);
-        CountingDevice device;
-        CountingDevice ownDevice;
-        LibpngBandWriter writer(&device, width, height, settings.compressionLevel);
-        PngBandWriter own(&ownDevice, width, height, settings);
+        LibpngBandWriter yardstick(&yardstickFile, width, height, kYardstickLevel);
+        LibpngBandWriter byDefault(&defaultFile, width, height, -1);
         QImage band(width, bandRows, QImage::Format_RGB32);
         for (int top = 0; top < height; top += bandRows) {
             band.fill(Qt::white);
@@ -139,37 +154,44 @@ int main(int argc, char** argv) {
                 sheet.paint(painter, QRectF(0, top, width, bandRows));
             }
             double cpu = threadCpuSeconds();
-            encodeOnly += seconds([&] { writer.writeBand(band); });
+            encodeOnly += seconds([&] { yardstick.writeBand(band); });
             encodeCpu += threadCpuSeconds() - cpu;
             cpu = threadCpuSeconds();
-            own.writeBand(band);
-            ownCpu += threadCpuSeconds() - cpu;
+            byDefault.writeBand(band);
+            defaultCpu += threadCpuSeconds() - cpu;
         }
-        encodeOnly += seconds([&] { writer.finish(); });
+        encodeOnly += seconds([&] { yardstick.finish(); });
         const double cpu = threadCpuSeconds();
-        own.finish();
-        ownCpu += threadCpuSeconds() - cpu;
-        encodedBytes = device.count;
-        identical = device.hash.result() == ownDevice.hash.result() && device.count == ownDevice.count;
+        byDefault.finish();
+        defaultCpu += threadCpuSeconds() - cpu;
     }
 
     double whole = 1e30;
     double wholeCpu = 1e30;
-    qint64 exportedBytes = 0;
+    QByteArray exported;
     for (int run = 0; run < 2; ++run) {
-        CountingDevice device;
+        CollectingDevice device;
         const double cpuBefore = processCpuSeconds();
         whole = std::min(whole, seconds([&] { MindMapPrintExportService::writePng(input, &device); }));
         wholeCpu = std::min(wholeCpu, processCpuSeconds() - cpuBefore);
-        exportedBytes = device.count;
+        exported = std::move(device.bytes);
     }
-    const double ratio = whole / encodeOnly;
-    const bool ok = ratio <= kMaxRatio && identical;
-    std::printf("libpng alone: %.2f s (%lld bytes); whole export: %.2f s (%lld bytes)\n", encodeOnly,
-                static_cast<long long>(encodedBytes), whole, static_cast<long long>(exportedBytes));
-    std::printf("CPU time: libpng alone %.2f s, the export's encoder alone %.2f s (%.2fx, %s bytes), whole "
-                "export (both threads) %.2f s\n",
-                encodeCpu, ownCpu, ownCpu / encodeCpu, identical ? "identical" : "DIFFERENT", wholeCpu);
-    std::printf("export / libpng alone: %.2fx %s (limit %.1fx)\n", ratio, ok ? "ok" : "TOO SLOW", kMaxRatio);
+    const int differentRow = firstDifferentRow(exported, defaultFile.bytes);
+    std::printf("libpng alone, level %d: %.2f s (CPU %.2f s, %lld bytes); at its default level: CPU %.2f s "
+                "(%lld bytes)\n",
+                kYardstickLevel, encodeOnly, encodeCpu, static_cast<long long>(yardstickFile.bytes.size()),
+                defaultCpu, static_cast<long long>(defaultFile.bytes.size()));
+    std::printf("whole export: %.2f s (CPU of both threads %.2f s, %lld bytes); decoded pixels %s\n", whole,
+                wholeCpu, static_cast<long long>(exported.size()),
+                differentRow < 0 ? "identical to libpng's" : "DIFFERENT");
+    if (differentRow >= 0)
+        std::printf("    first different row: %d\n", differentRow);
+    LimitChecks check;
+    check("whole export, seconds", whole, kMaxSeconds);
+    check("whole export / libpng alone", whole / encodeOnly, kMaxRatio);
+    check("export file / libpng's at its default level",
+          double(exported.size()) / double(std::max<qsizetype>(defaultFile.bytes.size(), 1)), 1.0);
+    const bool ok = check.ok() && differentRow < 0;
+    std::printf("%s\n", ok ? "ok" : "FAILED");
     return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 //
 // Each measurement runs in a fresh child process (this program started again with --child), so
 // both sides pay for touching fresh memory, as the application does at start-up. The file sits in
-// the page cache for both. Checks: load time at most 1.5 x the bare parse (reading the file
+// the page cache for both. Checks: load time at most 1.3 x the bare parse (reading the file
 // included on both sides); resident memory after loading at most 1.3 x the file size above the
 // process's base; peak while loading at most 2.5 x.
 //
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr double kMaxTimeRatio = 1.5;
+constexpr double kMaxTimeRatio = 1.3;
 constexpr double kMaxResidentRatio = 1.3;
 constexpr double kMaxPeakRatio = 2.5;
 constexpr int kRuns = 3;

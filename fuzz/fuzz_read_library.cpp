@@ -1,15 +1,18 @@
-// Any whole library file is read into maps (and the maps it cannot read kept as their text) or refused,
-// never a crash or sanitizer report. Then the same file is mapped and cut short while it is read: the
-// vanished part reads as zeros and the truncation is told, instead of the process dying of a bus error.
+// Any whole library file is read into maps (and the maps it cannot read kept as their text, each one
+// a piece of the file) or refused, never a crash or sanitizer report. Then the same bytes come from a
+// source that shrinks while it is read, at a point the input chooses: the shrinking is told, nothing
+// past the end is read, what was read is the file's, and the library is refused so that the next
+// source is tried.
 #include "services/store/library_reader.h"
 #include "services/store/mapped_file.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -22,40 +25,61 @@ QString scratchFile() {
     return dir->filePath(QStringLiteral("library.json"));
 }
 
+// A file that lost everything from `keep` on between the reader taking its size and reading it.
+class ShrinkingFile : public QIODevice {
+public:
+    ShrinkingFile(const QByteArray& bytes, qint64 keep) : m_bytes(bytes), m_keep(keep) {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return m_bytes.size(); }
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::max<qint64>(0, std::min(max, m_keep - pos()));
+        if (n > 0)
+            std::memcpy(out, m_bytes.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_keep;
+};
+
+void check(bool holds) {
+    if (!holds)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString path = scratchFile();
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-            std::abort();
+        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
     }
     if (const auto result = LibraryReader::readFile(path)) {
-        for (const QByteArray& text : result->unreadableMaps) {
-            if (text.isEmpty() || text.size() > qsizetype(size))
-                std::abort();
-        }
+        for (const QByteArray& text : result->unreadableMaps)
+            check(!text.isEmpty() && bytes.contains(text));
     }
 
-    // Cut at a point the input chooses, past the first page so that whole pages vanish.
-    const long page = sysconf(_SC_PAGESIZE);
-    if (size <= size_t(page))
+    // Cut at a point the last byte chooses.
+    if (size == 0)
         return 0;
-    MappedFile mapped(path);
-    if (!mapped.isValid() || mapped.size() != qint64(size))
-        std::abort();
-    const qint64 keep = page + qint64(data[size - 1]) * qint64(size - page) / 256;
-    if (::truncate(QFile::encodeName(path).constData(), keep) != 0)
-        std::abort();
-    const qint64 firstGone = (keep + page - 1) / page * page;
-    for (qint64 i = 0; i < qint64(size); ++i) {
-        const char c = mapped.data()[i];
-        if (i < keep ? c != char(data[i]) : (i >= firstGone && c != 0))
-            std::abort();
+    const qint64 keep = qint64(data[size - 1]) * qint64(size) / 256;
+    {
+        ShrinkingFile shrinking(bytes, keep);
+        MappedFile read(shrinking);
+        check(read.isValid() && read.size() == qint64(size) && read.wasTruncated());
+        check(std::memcmp(read.data(), data, size_t(keep)) == 0);
+        for (qint64 i = keep; i <= qint64(size); ++i) // the terminator included
+            check(read.data()[i] == 0);
     }
-    if (firstGone < qint64(size) && !mapped.wasTruncated())
-        std::abort();
+    ShrinkingFile shrinking(bytes, keep);
+    check(!LibraryReader::read(shrinking).has_value());
     return 0;
 }

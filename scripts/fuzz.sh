@@ -47,7 +47,6 @@ seeds_for() {
     fuzz_decode_picture) echo images ;;
     fuzz_render_pdf) echo pdf ;;
     fuzz_read_library) echo "" ;;
-    fuzz_fast_deflater) echo "images pdf docx" ;;
     *) ls "$CORPUS_ROOT" 2>/dev/null || true ;;
     esac
 }

@@ -3,7 +3,7 @@
 # and builds into ./build. Sourced by run.sh and test.sh.
 set -euo pipefail
 PACKAGES=(cmake g++ pkg-config ccache qt6-base-dev qt6-svg-dev qt6-pdf-dev qt6-image-formats-plugins
-    rapidjson-dev libzip-dev libpugixml-dev libpng-dev zlib1g-dev libbenchmark-dev
+    rapidjson-dev libzip-dev libpugixml-dev libpng-dev zlib1g-dev libisal-dev libbenchmark-dev
     libgl-dev fonts-liberation2 poppler-utils xvfb xauth qt6-translations-l10n qt6-qpa-plugins
     help2man desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info dpkg-dev file dbus
     x11-utils)

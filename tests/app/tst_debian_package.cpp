@@ -49,9 +49,9 @@ void TstDebianPackage::dependsOnWhatItLinks() {
     const QString depends =
         info.output.section(QLatin1String("Depends:"), 1).section(QLatin1Char('\n'), 0, 0);
     // Found from the libraries the program links, with versions; plus the plugins Qt loads.
-    for (const char* library :
-         {"libc6 (>=", "libqt6widgets6 (>=", "libqt6network6", "libqt6dbus6", "libqt6gui6", "libqt6svg6",
-          "libzip4", "libpugixml1v5", "zlib1g", "libstdc++6", "qt6-qpa-plugins", "qt6-image-formats-plugins"})
+    for (const char* library : {"libc6 (>=", "libqt6widgets6 (>=", "libqt6network6", "libqt6dbus6",
+                                "libqt6gui6", "libqt6svg6", "libzip4", "libpugixml1v5", "zlib1g", "libisal2",
+                                "libstdc++6", "qt6-qpa-plugins", "qt6-image-formats-plugins"})
         QVERIFY2(depends.contains(QLatin1String(library)),
                  qPrintable(QStringLiteral("%1 in %2").arg(library, depends)));
     QVERIFY(info.output.contains(QLatin1String("qt6-translations-l10n")));

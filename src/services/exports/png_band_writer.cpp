@@ -1,12 +1,11 @@
 #include "services/exports/png_band_writer.h"
 
-#include "services/exports/fast_deflater.h"
-
 #include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <isa-l.h>
 #include <zlib.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,11 +15,16 @@ namespace {
 
 // Bands this small filter faster (more of a band is still cached) and keep memory low.
 constexpr qint64 kBandBytes = qint64(12) << 20;
+// Past this many pixels zlib's time dominates the export; ISA-L's fastest level deflates many
+// times faster and, on sheets, writes smaller files than zlib's fast levels (zlib's default still
+// writes the smallest files of small sheets, where its time does not show).
 constexpr qint64 kFastCompressionPixels = qint64(64) << 20;
-// libpng's own IDAT size: keeps the file byte for byte what libpng would write.
-constexpr size_t kIdatBytes = 8192;
-// Filtered rows handed to zlib at once.
+constexpr int kFastLevel = 1;
+constexpr size_t kIdatBytes = size_t(64) << 10;
+// Filtered rows handed to the deflater at once, so they are still in the cache.
 constexpr size_t kBatchBytes = size_t(256) << 10;
+// Input handed to one deflate call (ISA-L counts in 32 bits).
+constexpr size_t kMaxDeflateInput = size_t(1) << 30;
 // Whole chunks are handed to the device in blocks of this size.
 constexpr qsizetype kOutBytes = qsizetype(1) << 20;
 
@@ -36,80 +40,94 @@ inline quint32 bytewiseDifference(quint32 a, quint32 b) {
     return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
 }
 
-// One row with the SUB filter: each RGB byte less the one of the pixel to its left. Pixels are
+// One row with the UP filter: each RGB byte less the one of the pixel above it. Pixels are
 // 0xAARRGGBB; the output is R, G, B per pixel. Writes up to kRowSlack bytes past the row.
+// UP rather than SUB: a sheet repeats down its rows (boxes, their borders, edges, the blank
+// margins), which UP turns into zeros; ISA-L's output is about 30 % smaller than with SUB.
 constexpr size_t kRowSlack = 16;
 
-// How many pixels from `x` on equal `left`.
-inline int runLength(const quint32* pixels, int x, int width, quint32 left) {
+// How many pixels from `x` on equal those above them.
+inline int sameRun(const quint32* pixels, const quint32* above, int x, int width) {
     int end = x;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi32(static_cast<int>(left));
     for (; end + 4 <= width; end += 4) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + end));
-        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(four, wanted)));
+        const __m128i fourAbove = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + end));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(four, fourAbove)));
         if (same != 0xFFFF)
             return end + (std::countr_zero(~same) >> 2) - x;
     }
 #endif
-    while (end < width && pixels[end] == left)
+    while (end < width && pixels[end] == above[end])
         ++end;
     return end - x;
 }
 
-void subFilterRow(const quint32* pixels, int width, unsigned char* out) {
-    *out++ = 1; // SUB
-    quint32 left = 0;
+void upFilterRow(const quint32* pixels, const quint32* above, int width, unsigned char* out) {
+    *out++ = 2; // UP
     int x = 0;
     while (x < width) {
-        // Runs of one colour (most of a sheet) filter to zeros.
-        if (const int run = runLength(pixels, x, width, left)) {
+        // Pixels like those above (most of a sheet) filter to zeros.
+        if (const int run = sameRun(pixels, above, x, width)) {
             std::memset(out, 0, size_t(run) * 3);
             out += size_t(run) * 3;
             x += run;
             if (x == width)
                 break;
         }
-        const quint32 pixel = pixels[x];
-        const quint32 rgb0 = qToBigEndian(bytewiseDifference(pixel, left) << 8);
+        const quint32 rgb0 = qToBigEndian(bytewiseDifference(pixels[x], above[x]) << 8);
         std::memcpy(out, &rgb0, 4);
         out += 3;
-        left = pixel;
         ++x;
     }
 }
 
 } // namespace
 
-PngBandWriter::PngBandWriter(QIODevice* device, int width, int height, int compressionLevel)
-    : m_device(device), m_width(width), m_height(height),
-      m_level(compressionLevel < 0 || compressionLevel > 9 ? Z_DEFAULT_COMPRESSION : compressionLevel),
-      m_zlib(std::make_unique<z_stream_s>()) {
+PngBandWriter::PngBandWriter(QIODevice* device, int width, int height, Settings settings)
+    : m_device(device), m_width(width), m_height(height) {
     if (width <= 0 || height <= 0 || !device || qint64(width) * 3 + 1 > qint64(1) << 30) {
         setError("the PNG encoder could not be set up");
         return;
     }
-    // Raw deflate: the checksum is computed here, much faster than zlib's on mostly blank rows.
-    // The fast levels have their own deflater with zlib's bytes; the filtered strategy (what libpng
-    // picks for filtered rows) makes no difference to them.
-    if (FastDeflater::handles(m_level)) {
-        m_fast = std::make_unique<FastDeflater>(
-            m_level,
-            [](void* writer, const unsigned char* data, size_t size) {
-                static_cast<PngBandWriter*>(writer)->appendToStream(data, size);
-            },
-            this);
-        return;
-    }
-    if (deflateInit2(m_zlib.get(), m_level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
+    m_lastRow.assign(size_t(width), 0); // the first row's "above" is zeros
+    if (!(settings.deflater == Deflater::isal ? setUpIsal(settings.level) : setUpZlib(settings.level)))
         setError("the PNG encoder could not be set up");
-        return;
+}
+
+PngBandWriter::PngBandWriter(QIODevice* device, int width, int height)
+    : PngBandWriter(device, width, height, Settings{}) {}
+
+bool PngBandWriter::setUpZlib(int level) {
+    m_zlib = std::make_unique<z_stream_s>();
+    // The filtered strategy is what libpng picks for filtered rows.
+    if (deflateInit2(m_zlib.get(), level < 0 || level > 9 ? Z_DEFAULT_COMPRESSION : level, Z_DEFLATED, 15, 8,
+                     Z_FILTERED) != Z_OK) {
+        m_zlib.reset();
+        return false;
     }
-    m_zlibReady = true;
+    return true;
+}
+
+bool PngBandWriter::setUpIsal(int level) {
+    level = std::clamp(level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL);
+    static constexpr size_t kLevelBuffer[] = {ISAL_DEF_LVL0_DEFAULT, ISAL_DEF_LVL1_DEFAULT,
+                                              ISAL_DEF_LVL2_DEFAULT, ISAL_DEF_LVL3_DEFAULT};
+    m_isal = std::make_unique<isal_zstream>();
+    isal_deflate_init(m_isal.get());
+    m_isalLevelBuffer.resize(kLevelBuffer[level]);
+    m_isal->level = uint32_t(level);
+    m_isal->level_buf = m_isalLevelBuffer.empty() ? nullptr : m_isalLevelBuffer.data();
+    m_isal->level_buf_size = uint32_t(m_isalLevelBuffer.size());
+    m_isal->gzip_flag = IGZIP_ZLIB; // the zlib wrapper and its checksum, as PNG wants
+    m_isal->flush = NO_FLUSH;
+    return true;
 }
 
 PngBandWriter::Settings PngBandWriter::settingsFor(int width, int height) {
-    return {qint64(width) * height > kFastCompressionPixels ? 3 : -1};
+    if (qint64(width) * height > kFastCompressionPixels)
+        return {Deflater::isal, kFastLevel};
+    return {Deflater::zlib, -1};
 }
 
 int PngBandWriter::bandRowsFor(int width, int height) {
@@ -118,7 +136,7 @@ int PngBandWriter::bandRowsFor(int width, int height) {
 }
 
 PngBandWriter::~PngBandWriter() {
-    if (m_zlibReady)
+    if (m_zlib)
         deflateEnd(m_zlib.get());
 }
 
@@ -156,18 +174,6 @@ void PngBandWriter::emitIdat() {
     m_streamUsed = 0;
 }
 
-void PngBandWriter::appendToStream(const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const size_t n = std::min(size, kIdatBytes - m_streamUsed);
-        std::memcpy(m_stream.data() + m_streamUsed, data, n);
-        m_streamUsed += n;
-        data += n;
-        size -= n;
-        if (m_streamUsed == kIdatBytes)
-            emitIdat();
-    }
-}
-
 bool PngBandWriter::writeHeader() {
     m_out.reserve(kOutBytes + qsizetype(kIdatBytes) + 12);
     m_out.append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
@@ -186,27 +192,32 @@ bool PngBandWriter::writeHeader() {
     putBigEndian(phys + 4, 3780);
     phys[8] = 1; // per metre
     writeChunk("pHYs", phys, sizeof phys);
-
     m_stream.resize(kIdatBytes);
-    // The zlib header zlib itself would write for this level and a 32 KB window.
-    const int level = m_level == Z_DEFAULT_COMPRESSION ? 6 : m_level;
-    const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-    unsigned header = (0x78u << 8) | (levelFlags << 6);
-    header += 31 - header % 31;
-    const unsigned char zlibHeader[2] = {static_cast<unsigned char>(header >> 8),
-                                         static_cast<unsigned char>(header & 0xFF)};
-    appendToStream(zlibHeader, 2);
+    return !m_failed;
+}
+
+bool PngBandWriter::streamFilled(size_t used) {
+    m_streamUsed = used;
+    if (m_streamUsed == kIdatBytes)
+        emitIdat();
     return !m_failed;
 }
 
 bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) {
-    if (m_fast) {
-        m_fast->compress(data, size, last);
-        if (last)
-            writeTrailer(m_fast->adler());
-        return !m_failed;
-    }
-    m_adler = FastDeflater::adler32(m_adler, data, size);
+    do {
+        const size_t piece = std::min(size, kMaxDeflateInput);
+        const bool end = last && piece == size;
+        if (!(m_isal ? compressWithIsal(data, piece, end) : compressWithZlib(data, piece, end)))
+            return false;
+        data += piece;
+        size -= piece;
+    } while (size > 0);
+    if (last && m_streamUsed > 0)
+        emitIdat();
+    return !m_failed;
+}
+
+bool PngBandWriter::compressWithZlib(const unsigned char* data, size_t size, bool last) {
     z_stream_s& z = *m_zlib;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
@@ -219,26 +230,32 @@ bool PngBandWriter::compress(const unsigned char* data, size_t size, bool last) 
             setError("the PNG data could not be compressed");
             return false;
         }
-        m_streamUsed = kIdatBytes - z.avail_out;
         const bool full = z.avail_out == 0;
-        if (full)
-            emitIdat();
-        if (m_failed)
+        if (!streamFilled(kIdatBytes - z.avail_out))
             return false;
         if (last ? result == Z_STREAM_END : (z.avail_in == 0 && !full))
-            break;
+            return true;
     }
-    if (last)
-        writeTrailer(m_adler);
-    return !m_failed;
 }
 
-void PngBandWriter::writeTrailer(quint32 adler) {
-    unsigned char trailer[4];
-    putBigEndian(trailer, adler);
-    appendToStream(trailer, 4);
-    if (m_streamUsed > 0)
-        emitIdat();
+bool PngBandWriter::compressWithIsal(const unsigned char* data, size_t size, bool last) {
+    isal_zstream& z = *m_isal;
+    z.next_in = const_cast<uint8_t*>(data);
+    z.avail_in = static_cast<uint32_t>(size);
+    z.end_of_stream = last ? 1 : 0;
+    for (;;) {
+        z.next_out = m_stream.data() + m_streamUsed;
+        z.avail_out = static_cast<uint32_t>(kIdatBytes - m_streamUsed);
+        if (isal_deflate(&z) != COMP_OK) {
+            setError("the PNG data could not be compressed");
+            return false;
+        }
+        const bool full = z.avail_out == 0;
+        if (!streamFilled(kIdatBytes - z.avail_out))
+            return false;
+        if (last ? z.internal_state.state == ZSTATE_END : (z.avail_in == 0 && !full))
+            return true;
+    }
 }
 
 bool PngBandWriter::acceptBand(const QImage& band) {
@@ -255,10 +272,17 @@ bool PngBandWriter::acceptBand(const QImage& band) {
 
 void PngBandWriter::filterRows(const QImage& band, int first, int count, unsigned char* out) {
     const size_t rowBytes = size_t(m_width) * 3 + 1;
-    for (int row = 0; row < count; ++row) {
-        unsigned char* rowOut = out + size_t(row) * rowBytes;
-        subFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(first + row)), m_width, rowOut);
+    for (int row = first; row < first + count; ++row) {
+        const auto* above =
+            row == 0 ? m_lastRow.data() : reinterpret_cast<const quint32*>(band.constScanLine(row - 1));
+        upFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(row)), above, m_width,
+                    out + size_t(row - first) * rowBytes);
     }
+}
+
+void PngBandWriter::keepLastRow(const QImage& band, int count) {
+    if (count > 0)
+        std::memcpy(m_lastRow.data(), band.constScanLine(count - 1), m_lastRow.size() * sizeof(quint32));
 }
 
 bool PngBandWriter::startOnce() {
@@ -285,6 +309,7 @@ bool PngBandWriter::writeBand(const QImage& band) {
         if (!compress(m_rows.bytes.data(), size_t(rows) * rowBytes, false))
             return false;
     }
+    keepLastRow(band, count);
     m_rowsPrepared += count;
     return true;
 }
@@ -299,6 +324,7 @@ bool PngBandWriter::prepareBand(const QImage& band, PreparedRows& out) {
     if (out.bytes.size() < needed + kRowSlack)
         out.bytes.resize(needed + kRowSlack);
     filterRows(band, 0, count, out.bytes.data());
+    keepLastRow(band, count);
     out.size = needed;
     m_rowsPrepared += count;
     return true;

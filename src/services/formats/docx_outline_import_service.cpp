@@ -210,7 +210,7 @@ QList<Paragraph> readParagraphs(const QByteArray& bytes) {
     }
     if (!xml)
         throw OutlineFormatError(l10n.docxMissingDocumentXml());
-    if (!xml_encoding::isValidUtf8(*xml))
+    if (!QByteArrayView(*xml).isValidUtf8())
         throw OutlineFormatError(l10n.docxInvalidText());
     pugi::xml_document document;
     if (const std::optional<QString> error = xml_utils::parseWellFormedUtf8(document, *xml))

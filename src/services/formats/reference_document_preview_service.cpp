@@ -269,7 +269,7 @@ ReferenceDocumentPreviewService::docxPreview(const QByteArray& bytes) {
     } catch (const ZipError&) {
         return std::nullopt;
     }
-    if (!xml || !xml_encoding::isValidUtf8(*xml))
+    if (!xml || !QByteArrayView(*xml).isValidUtf8())
         return std::nullopt;
     pugi::xml_document document;
     if (xml_utils::parseWellFormedUtf8(document, *xml))

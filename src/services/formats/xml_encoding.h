@@ -15,7 +15,4 @@ QString decodeLenient(const QByteArray& bytes);
 // The encoding named by the XML declaration at the start of `bytes`, or an empty string.
 QByteArray declaredEncoding(const QByteArray& bytes);
 
-// True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8(const QByteArray& bytes);
-
 } // namespace xml_encoding

@@ -201,12 +201,12 @@ void releaseFreedMemory() {
 
 } // namespace
 
-std::optional<LibraryLoadResult> LibraryReader::readFile(const QString& path) {
-    if (!QFile::exists(path))
-        return std::nullopt;
+namespace {
+
+template <typename Source> std::optional<LibraryLoadResult> readMapped(Source& source) {
     std::optional<LibraryLoadResult> result;
     try {
-        MappedFile file(path);
+        MappedFile file(source);
         if (file.isValid())
             result = LibraryParser(file).run();
     } catch (const InvalidLibrary&) {
@@ -215,4 +215,16 @@ std::optional<LibraryLoadResult> LibraryReader::readFile(const QString& path) {
     }
     releaseFreedMemory();
     return result;
+}
+
+} // namespace
+
+std::optional<LibraryLoadResult> LibraryReader::readFile(const QString& path) {
+    if (!QFile::exists(path))
+        return std::nullopt;
+    return readMapped(path);
+}
+
+std::optional<LibraryLoadResult> LibraryReader::read(QIODevice& device) {
+    return readMapped(device);
 }

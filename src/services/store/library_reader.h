@@ -3,6 +3,8 @@
 #include "services/store/library_load_result.h"
 
 #include <QString>
+
+class QIODevice;
 #include <optional>
 
 // Reads one library file: a JSON array of map objects, parsed one map at a time straight from the
@@ -14,4 +16,7 @@ public:
     // then tries its next source. An empty or white-space file is an empty library. Maps that
     // fail to read are returned as their original text. Never throws.
     static std::optional<LibraryLoadResult> readFile(const QString& path);
+    // The same from an open device holding a library file. A device that ends before its size()
+    // (a file that shrank while it was read) gives nullopt.
+    static std::optional<LibraryLoadResult> read(QIODevice& device);
 };

@@ -3,14 +3,28 @@
 #include <cstring>
 #include <new>
 
-#ifdef Q_OS_UNIX
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARNMAP_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARNMAP_ADDRESS_SANITIZER 1
+#endif
+// Under the address sanitizer the memory comes from the checked heap, so a read past the
+// terminator is reported.
+#if defined(Q_OS_UNIX) && !defined(ZARNMAP_ADDRESS_SANITIZER)
+#define ZARNMAP_LARGE_PAGES 1
+#endif
+
+#ifdef ZARNMAP_LARGE_PAGES
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-#ifdef Q_OS_UNIX
+#ifdef ZARNMAP_LARGE_PAGES
 constexpr qint64 kLargePage = qint64(2) << 20;
 #endif
 
@@ -22,7 +36,7 @@ struct MappedFile::Memory {
     size_t length = 0;
 
     explicit Memory(size_t bytes) {
-#ifdef Q_OS_UNIX
+#ifdef ZARNMAP_LARGE_PAGES
         length = (bytes + size_t(kLargePage) - 1) / size_t(kLargePage) * size_t(kLargePage);
         void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED)
@@ -37,7 +51,7 @@ struct MappedFile::Memory {
 #endif
     }
     ~Memory() {
-#ifdef Q_OS_UNIX
+#ifdef ZARNMAP_LARGE_PAGES
         if (address)
             munmap(address, length);
 #else
@@ -51,13 +65,24 @@ struct MappedFile::Memory {
 MappedFile::MappedFile(const QString& path) : m_file(path) {
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
-    m_size = m_file.size();
+    m_device = &m_file;
+    readAll();
+}
+
+MappedFile::MappedFile(QIODevice& device) : m_device(&device) {
+    readAll();
+}
+
+void MappedFile::readAll() {
+    m_size = m_device->size();
+    if (m_size < 0)
+        return;
     auto memory = std::make_unique<Memory>(size_t(m_size) + 1);
     if (!memory->address)
         return;
     qint64 got = 0;
     while (got < m_size) {
-        const qint64 n = m_file.read(memory->address + got, m_size - got);
+        const qint64 n = m_device->read(memory->address + got, m_size - got);
         if (n < 0)
             return;
         if (n == 0) { // the file shrank since its size was taken
@@ -73,14 +98,14 @@ MappedFile::MappedFile(const QString& path) : m_file(path) {
 MappedFile::~MappedFile() = default;
 
 QByteArray MappedFile::original(qint64 offset, qint64 length) {
-    if (!m_file.seek(offset))
+    if (!m_device || !m_device->seek(offset))
         return {};
-    QByteArray bytes = m_file.read(length);
+    QByteArray bytes = m_device->read(length);
     return bytes.size() == length ? bytes : QByteArray();
 }
 
 void MappedFile::advanceTo(qint64 offset) {
-#ifdef Q_OS_UNIX
+#ifdef ZARNMAP_LARGE_PAGES
     if (!m_memory)
         return;
     // Whole large pages only, so the rest keeps its large pages.

@@ -14,6 +14,8 @@
 class MappedFile {
 public:
     explicit MappedFile(const QString& path);
+    // The same from an open device whose size() is what it holds (tests feed ones that shrink).
+    explicit MappedFile(QIODevice& device);
     ~MappedFile();
 
     MappedFile(const MappedFile&) = delete;
@@ -29,13 +31,16 @@ public:
     // Reading has got to `offset`: the memory of the bytes before it may go (they are not read
     // again).
     void advanceTo(qint64 offset);
-    // The file shrank while it was read; the missing bytes read as zeros.
+    // The file shrank while it was read: only the bytes it still had were read, the rest of
+    // data() is zeros.
     bool wasTruncated() const { return m_truncated; }
 
 private:
     struct Memory;
+    void readAll();
 
     QFile m_file;
+    QIODevice* m_device = nullptr;
     char* m_data = nullptr;
     qint64 m_size = 0;
     qint64 m_released = 0;

@@ -7,9 +7,11 @@
 #include "services/file_dialogs.h"
 #include "support/await_future.h"
 #include "support/map_builder.h"
+#include "support/png_row_reader.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -218,14 +220,21 @@ private Q_SLOTS:
 
     void bandWriterKeepsEveryPixel_data() {
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("isal");
         QTest::addColumn<int>("level");
-        QTest::newRow("one column") << 1 << -1;
-        QTest::newRow("odd width") << 37 << 3;
-        QTest::newRow("wide, stored") << 1031 << 0;
+        QTest::newRow("one column") << 1 << false << -1;
+        QTest::newRow("odd width") << 37 << false << 3;
+        QTest::newRow("wide, stored") << 1031 << false << 0;
+        QTest::newRow("ISA-L, one column") << 1 << true << 1;
+        QTest::newRow("ISA-L, odd width") << 37 << true << 1;
+        QTest::newRow("ISA-L, wide, its best level") << 1031 << true << 3;
     }
     void bandWriterKeepsEveryPixel() {
         QFETCH(int, width);
+        QFETCH(bool, isal);
         QFETCH(int, level);
+        const PngBandWriter::Settings settings{
+            isal ? PngBandWriter::Deflater::isal : PngBandWriter::Deflater::zlib, level};
         // Flat runs (which take a shortcut), noise, and alpha that must be dropped, over several bands.
         QImage image(width, 90, QImage::Format_ARGB32);
         image.fill(Qt::white);
@@ -241,7 +250,7 @@ private Q_SLOTS:
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            PngBandWriter writer(&buffer, width, image.height(), level);
+            PngBandWriter writer(&buffer, width, image.height(), settings);
             PngBandWriter::PreparedRows rows;
             for (int top = 0; top < image.height(); top += 40) {
                 const QImage band = image.copy(0, top, width, 40);
@@ -254,6 +263,74 @@ private Q_SLOTS:
             QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32),
                      image.convertToFormat(QImage::Format_RGB32));
         }
+    }
+
+    void hugeSheetsGoThroughIsal() {
+        // Just past the size where the export changes deflater; decoded row by row, as decoding the
+        // whole picture at once would take 270 MB.
+        constexpr int width = 9000;
+        constexpr int height = 7500;
+        const PngBandWriter::Settings huge = PngBandWriter::settingsFor(width, height);
+        QCOMPARE(huge.deflater, PngBandWriter::Deflater::isal);
+        QCOMPARE(PngBandWriter::settingsFor(width, 7400).deflater, PngBandWriter::Deflater::zlib);
+        // A sheet: white, boxes in a few colours, and some noise in every band.
+        constexpr int bandRows = 700;
+        const auto paintBand = [](QImage& band, int top) {
+            band.fill(Qt::white);
+            QPainter painter(&band);
+            painter.translate(0, -top);
+            for (int y = 150; y < height; y += 400)
+                painter.fillRect(QRect((y * 7) % (width - 400), y, 380, 120),
+                                 QColor::fromHsv((y / 400 * 40) % 360, 40, 250));
+            painter.end();
+            quint32 seed = quint32(top) + 1;
+            for (int y = 0; y < std::min(60, band.height()); ++y)
+                for (int x = 4000; x < 4300; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    band.setPixel(x, y, seed | 0xFF000000u);
+                }
+        };
+        QByteArray files[2];
+        const PngBandWriter::Settings settings[2] = {huge, PngBandWriter::Settings{}};
+        for (int i = 0; i < 2; ++i) {
+            QBuffer buffer(&files[i]);
+            buffer.open(QIODevice::WriteOnly);
+            PngBandWriter writer(&buffer, width, height, settings[i]);
+            PngBandWriter::PreparedRows rows;
+            QImage band(width, bandRows, QImage::Format_RGB32);
+            for (int top = 0; top < height; top += bandRows) {
+                paintBand(band, top);
+                QVERIFY(writer.prepareBand(band, rows) && writer.compressPrepared(rows));
+            }
+            QVERIFY(writer.finish());
+        }
+        qInfo("%d x %d pixels: ISA-L %lld bytes, zlib %lld bytes", width, height, qint64(files[0].size()),
+              qint64(files[1].size()));
+        PngRowReader isal(files[0]);
+        PngRowReader zlib(files[1]);
+        QVERIFY(isal.isValid() && zlib.isValid());
+        QCOMPARE(isal.width(), width);
+        QCOMPARE(isal.height(), height);
+        std::vector<unsigned char> isalRow;
+        std::vector<unsigned char> zlibRow;
+        std::vector<unsigned char> expected(size_t(width) * 3);
+        QImage band(width, bandRows, QImage::Format_RGB32);
+        for (int top = 0; top < height; top += bandRows) {
+            paintBand(band, top);
+            for (int y = 0; y < std::min(bandRows, height - top); ++y) {
+                const auto* pixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    expected[size_t(x) * 3] = uchar(qRed(pixels[x]));
+                    expected[size_t(x) * 3 + 1] = uchar(qGreen(pixels[x]));
+                    expected[size_t(x) * 3 + 2] = uchar(qBlue(pixels[x]));
+                }
+                QVERIFY(isal.nextRow(isalRow) && zlib.nextRow(zlibRow));
+                if (isalRow != expected || zlibRow != expected)
+                    QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(top + y)));
+            }
+        }
+        QVERIFY(isal.finish());
+        QVERIFY(zlib.finish());
     }
 
     void edgesFollowTheDisplayedNodesAndTheRightAngleSetting() {

@@ -6,6 +6,7 @@ class TstXmlEncoding : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Word parts must be well-formed UTF-8; Qt's check is what decides.
     void strictUtf8_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("valid");
@@ -16,9 +17,12 @@ private Q_SLOTS:
         QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << true;
         QTest::newRow("overlong") << QByteArray("\xC0\x80") << false;
         QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << false;
+        QTest::newRow("overlong four bytes") << QByteArray("\xF0\x8F\xBF\xBF") << false;
+        QTest::newRow("U+FFFE, a noncharacter but UTF-8") << QByteArray("\xEF\xBF\xBE") << true;
         QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
         QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
         QTest::newRow("truncated") << QByteArray("ok\xE2\x82") << false;
+        QTest::newRow("truncated four bytes") << QByteArray("\xF0\x9F\x98") << false;
         QTest::newRow("lone continuation") << QByteArray("\x80") << false;
         QTest::newRow("five-byte lead") << QByteArray("\xF8\x88\x80\x80\x80") << false;
         QTest::newRow("Latin-1") << QByteArray("caf\xE9") << false;
@@ -26,7 +30,7 @@ private Q_SLOTS:
     void strictUtf8() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
-        QCOMPARE(xml_encoding::isValidUtf8(bytes), valid);
+        QCOMPARE(QByteArrayView(bytes).isValidUtf8(), valid);
     }
 
     void declaredEncoding_data() {
