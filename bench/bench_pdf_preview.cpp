@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -48,15 +50,20 @@ QByteArray handout() {
     return bytes;
 }
 
-bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+// Sleeps in the event loop until the page's picture has arrived, as the window would.
+bool waitForPicture(PdfRenderClient* client) {
+    QEventLoop loop;
+    bool shown = false;
+    QObject::connect(client, &PdfRenderClient::pageRendered, &loop, [&](int page) {
+        if (page == 0) {
+            shown = true;
+            loop.quit();
+        }
+    });
+    QObject::connect(client, &PdfRenderClient::failed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return shown;
 }
 
 } // namespace
@@ -74,7 +81,7 @@ int main(int argc, char** argv) {
     PdfPageView* view = preview.view();
     auto showFirstPage = [&] {
         preview.load(pdf);
-        const bool shown = waitUntil([&] { return view->hasPicture(0); });
+        const bool shown = waitForPicture(preview.client());
         view->viewport()->repaint();
         return shown;
     };
@@ -86,8 +93,14 @@ int main(int argc, char** argv) {
     });
     const QSize pixels = view->pageRect(0).size() * view->viewport()->devicePixelRatioF();
 
-    const double helperMs = medianMs(kRuns, [&](int) { showFirstPage(); });
-
+    // Between two documents the reader looks at the page; the pages drawn ahead meanwhile are not in
+    // the way of the next document.
+    auto settle = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!preview.client()->isIdle() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
     QPdfDocument warm; // the PDF library's one-time start is not part of showing a document
     {
         QBuffer buffer;
@@ -96,16 +109,29 @@ int main(int argc, char** argv) {
         warm.load(&buffer);
         warm.render(0, pixels);
     }
-    const double inProcessMs = medianMs(kRuns, [&](int) {
+    // As the preview did it in this process: open, measure every page for the layout, draw the first.
+    auto inProcess = [&] {
         QBuffer buffer;
         buffer.setData(pdf);
         buffer.open(QIODevice::ReadOnly);
         QPdfDocument document;
         document.load(&buffer);
-        const QImage page = document.render(0, pixels);
-        if (page.isNull())
+        for (int page = 0; page < document.pageCount(); ++page)
+            document.pagePointSize(page);
+        if (document.render(0, pixels).isNull())
             std::printf("FAILED: in-process drawing failed\n");
-    });
+    };
+
+    // Taken in turns, so that a change in the machine's load weighs on both alike.
+    std::vector<double> helperTimes, inProcessTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        settle();
+        helperTimes.push_back(elapsedMs([&] { showFirstPage(); }));
+        settle();
+        inProcessTimes.push_back(elapsedMs(inProcess));
+    }
+    const double helperMs = median(helperTimes);
+    const double inProcessMs = median(inProcessTimes);
 
     const double ratio = helperMs / inProcessMs;
     std::printf("first page of a 20-page PDF (%d x %d px), median of %d\n", pixels.width(), pixels.height(),

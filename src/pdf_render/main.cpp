@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace {
 // page picture at the largest size the editor asks for.
 constexpr std::int64_t kAddressSpaceBytes = std::int64_t(2) << 30;
 constexpr int kCpuSecondsTotal = 600;
+// The most an unprivileged process may ask for by default.
+constexpr int kPipeBytes = 1 << 20;
 
 bool hasArgument(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
@@ -69,6 +72,9 @@ int main(int argc, char** argv) {
         return 4;
     // A closed pipe is an error from write(), not a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // A page picture then crosses in one or two writes instead of a dozen turns of both processes.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO})
+        fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
     QCoreApplication app(argc, argv);
     // Only the editor's tests start the helper with this; it lets a document ask for a crash or a hang.
     RenderServer server(STDIN_FILENO, STDOUT_FILENO, hasArgument(argc, argv, "--simulate-faults"));

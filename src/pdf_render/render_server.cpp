@@ -12,7 +12,10 @@
 using namespace pdf_render;
 
 RenderServer::RenderServer(int in, int out, bool simulateFaults)
-    : m_in(in), m_out(out), m_simulateFaults(simulateFaults) {}
+    : m_in(in), m_out(out), m_simulateFaults(simulateFaults),
+      // One document object for the process: the PDF library starts with the first one and stops
+      // with the last, and its start (fonts found on the system) costs more than opening a document.
+      m_document(std::make_unique<QPdfDocument>()) {}
 
 RenderServer::~RenderServer() = default;
 
@@ -52,7 +55,8 @@ bool RenderServer::open(Open request) {
         m_exitCode = kRetiredExitCode;
         return false;
     }
-    m_document.reset();
+    m_document->close();
+    m_open = false;
     m_buffer.close();
     m_documentId = request.document;
     m_bytes = std::move(request.bytes);
@@ -63,7 +67,6 @@ bool RenderServer::open(Open request) {
 
     m_buffer.setBuffer(&m_bytes);
     m_buffer.open(QIODevice::ReadOnly);
-    m_document = std::make_unique<QPdfDocument>();
     m_document->load(&m_buffer);
     QList<QSizeF> sizes;
     if (m_document->status() == QPdfDocument::Status::Ready) {
@@ -81,14 +84,15 @@ bool RenderServer::open(Open request) {
         }
     }
     if (sizes.isEmpty()) {
-        m_document.reset();
+        m_document->close();
         return send(OpenFailed{m_documentId});
     }
+    m_open = true;
     return send(Opened{m_documentId, sizes});
 }
 
 bool RenderServer::render(const Render& request) {
-    if (!m_document || request.document != m_documentId || request.page >= m_document->pageCount())
+    if (!m_open || request.document != m_documentId || request.page >= m_document->pageCount())
         return send(PageFailed{request.document, request.page});
     act(Phase::render);
     QPdfDocumentRenderOptions options;

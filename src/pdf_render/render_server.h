@@ -44,6 +44,7 @@ private:
     QByteArray m_bytes;
     QBuffer m_buffer;
     std::unique_ptr<QPdfDocument> m_document;
+    bool m_open = false;
     Fault m_fault = Fault::none;
     Phase m_faultPhase = Phase::open;
 };

@@ -82,12 +82,16 @@ void PdfRenderClient::request(const QList<PageRequest>& pages) {
 }
 
 void PdfRenderClient::stop() {
+    // What was asked stays asked: resume() sends the document and the pages to a new helper.
+    if (m_inFlight && !m_inFlight->open && m_inFlight->document == m_document)
+        m_queue.prepend(m_inFlight->page);
     discardProcess();
     m_inFlight.reset();
     m_timer->stop();
-    // A document still opening opens again in the next helper when asked for.
-    if (m_state == State::opening)
-        m_state = State::none;
+}
+
+void PdfRenderClient::resume() {
+    pump();
 }
 
 void PdfRenderClient::pump() {

@@ -55,9 +55,13 @@ public:
     void request(const QList<PageRequest>& pages);
     // Ends the helper (the panel closed). The document is sent again to a new one when needed.
     void stop();
+    // Carries on with what stop() interrupted (the panel opened again).
+    void resume();
 
     bool isRunning() const { return m_process != nullptr; }
     bool isOpen() const { return m_state == State::open; }
+    // Nothing asked for is still to come.
+    bool isIdle() const { return !m_inFlight && m_queue.isEmpty(); }
     // How many helpers were started so far; tests see restarts through it.
     int startCount() const { return m_starts; }
 
@@ -93,7 +97,7 @@ private:
     int m_timeoutMs = kDefaultReplyTimeoutMs;
     QProcess* m_process = nullptr;
     QTimer* m_timer = nullptr;
-    pdf_render::FrameReader m_reader;
+    pdf_render::FrameReader m_reader{pdf_render::kMaxReplyBody};
     int m_starts = 0;
 
     State m_state = State::none;

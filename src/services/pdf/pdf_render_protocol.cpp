@@ -233,6 +233,13 @@ void FrameReader::append(QByteArrayView bytes) {
         m_start = 0;
     }
     m_buffer.append(bytes);
+    // A large frame gets its room once, instead of growing by doubling while it arrives.
+    if (pending() >= kFrameHeader) {
+        const quint32 length = qFromLittleEndian<quint32>(m_buffer.constData() + m_start);
+        const qsizetype needed = m_start + kFrameHeader + qsizetype(length);
+        if (qsizetype(length) <= m_maxBody && needed > m_buffer.capacity())
+            m_buffer.reserve(needed);
+    }
 }
 
 std::optional<QByteArray> FrameReader::next() {

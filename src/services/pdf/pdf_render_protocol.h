@@ -20,8 +20,10 @@ inline constexpr qsizetype kMaxDocumentBytes = 256 * 1024 * 1024;
 inline constexpr qint64 kMaxPagePixels = 16 * 1024 * 1024;
 inline constexpr int kMaxPageSide = 16384;
 inline constexpr int kMaxPages = 200000;
-// The largest body either side sends: a document with its header, or a page picture.
+// The largest bodies: a request carrying a document, and an answer carrying a page picture or the
+// sizes of every page.
 inline constexpr qsizetype kMaxFrameBody = kMaxDocumentBytes + 64;
+inline constexpr qsizetype kMaxReplyBody = kMaxPagePixels * 4 + 64;
 inline constexpr qsizetype kFrameHeader = 4;
 
 enum class Type : quint8 { open = 1, render = 2, opened = 11, openFailed = 12, page = 13, pageFailed = 14 };

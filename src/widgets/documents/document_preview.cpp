@@ -7,6 +7,7 @@
 
 #include <QHideEvent>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -159,6 +160,12 @@ void DocumentPreview::showDocument(const std::optional<ReferenceDocument>& docum
         }
         return work;
     }));
+}
+
+void DocumentPreview::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_pdf->resumeHelper();
 }
 
 void DocumentPreview::hideEvent(QHideEvent* event) {

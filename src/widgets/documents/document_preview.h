@@ -40,6 +40,7 @@ Q_SIGNALS:
 
 protected:
     // The PDF helper lives while the preview can be seen.
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -84,6 +84,10 @@ void PdfPreview::stopHelper() {
     m_client->stop();
 }
 
+void PdfPreview::resumeHelper() {
+    m_client->resume();
+}
+
 void PdfPreview::updatePageLabel() {
     const int count = pageCount();
     m_pages->setText(count > 0 ? QStringLiteral("%1 / %2").arg(m_view->currentPage() + 1).arg(count)

@@ -24,6 +24,7 @@ public:
     // Starts the helper ahead of a document, or ends it while no preview can be seen.
     void warmUp();
     void stopHelper();
+    void resumeHelper();
     PdfPageView* view() const { return m_view; }
     PdfRenderClient* client() const { return m_client; }
 
