@@ -42,7 +42,8 @@ else()
 endif()
 add_custom_target(zarnmap_desktop_data ALL DEPENDS ${icon_pngs} ${man_page})
 
-install(TARGETS zarnmap RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The PDF helper is looked for beside the program.
+install(TARGETS zarnmap zarnmap-pdf-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES assets/icons/zarnmap.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${ZARNMAP_APP_ID}.svg)
 foreach(size ${ZARNMAP_ICON_SIZES})

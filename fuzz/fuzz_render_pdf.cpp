@@ -1,5 +1,5 @@
-// Any PDF bytes load in Qt's PDF module and render their first pages at a bounded size, or fail to load;
-// never a crash or hang in this process.
+// Any PDF bytes load in Qt's PDF module and render their first pages at a bounded size, or fail to load.
+// The editor draws PDFs only in its render helper, so a fault found here costs that process alone.
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPdfDocument>

@@ -5,7 +5,9 @@
 #include "widgets/documents/reference_document_kind.h"
 #include "widgets/documents/text_preview.h"
 
+#include <QHideEvent>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -131,9 +133,13 @@ void DocumentPreview::showDocument(const std::optional<ReferenceDocument>& docum
         setMode(Mode::selectPrompt);
         return;
     }
+    m_pdf->clear();
     setMode(Mode::loading);
     const ReferenceDocument doc = *document;
     const bool pdf = isPdfDocument(doc);
+    // The helper starts while the document is decoded.
+    if (pdf)
+        m_pdf->warmUp();
     m_watchedGeneration = m_generation;
     m_watcher->setFuture(QtConcurrent::run([doc, pdf]() -> Work {
         Work work;
@@ -155,6 +161,19 @@ void DocumentPreview::showDocument(const std::optional<ReferenceDocument>& docum
         }
         return work;
     }));
+}
+
+void DocumentPreview::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_pdf->resumeHelper();
+}
+
+void DocumentPreview::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A minimised window keeps its helper; a closed panel or a covered editor does not.
+    if (!event->spontaneous())
+        m_pdf->stopHelper();
 }
 
 void DocumentPreview::onWorkDone() {

@@ -38,6 +38,11 @@ Q_SIGNALS:
     // The preview reached a settled state (pdf, text or noPreview).
     void settled(DocumentPreview::Mode mode);
 
+protected:
+    // The PDF helper lives while the preview can be seen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     struct Work {
         std::optional<QByteArray> pdfBytes;

@@ -1,19 +1,16 @@
 #include "widgets/documents/pdf_preview.h"
 
+#include "services/pdf/pdf_render_client.h"
+#include "widgets/documents/pdf_page_view.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 PdfPreview::PdfPreview(QWidget* parent) : QWidget(parent) {
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView(this);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setDocument(m_document);
+    m_client = new PdfRenderClient(this);
+    m_view = new PdfPageView(this);
     m_view->setFrameShape(QFrame::NoFrame);
 
     m_zoomOut = new QToolButton(this);
@@ -25,8 +22,8 @@ PdfPreview::PdfPreview(QWidget* parent) : QWidget(parent) {
         button->setAutoRaise(true);
         button->setFixedSize(28, 28);
     }
-    connect(m_zoomIn, &QToolButton::clicked, this, [this] { zoomBy(1.25); });
-    connect(m_zoomOut, &QToolButton::clicked, this, [this] { zoomBy(0.8); });
+    connect(m_zoomIn, &QToolButton::clicked, this, [this] { m_view->zoomBy(1.25); });
+    connect(m_zoomOut, &QToolButton::clicked, this, [this] { m_view->zoomBy(0.8); });
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 2, 8, 2);
@@ -40,19 +37,19 @@ PdfPreview::PdfPreview(QWidget* parent) : QWidget(parent) {
     layout->addLayout(bar);
     layout->addWidget(m_view, 1);
 
-    connect(m_document, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
-        if (status == QPdfDocument::Status::Ready) {
-            updatePageLabel();
-            if (m_document->pageCount() > 0)
-                Q_EMIT loaded();
-            else
-                Q_EMIT failed();
-        } else if (status == QPdfDocument::Status::Error) {
-            Q_EMIT failed();
-        }
+    connect(m_client, &PdfRenderClient::opened, this, [this](const QList<QSizeF>& pages) {
+        m_view->setPages(pages);
+        updatePageLabel();
+        Q_EMIT loaded();
     });
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
-            &PdfPreview::updatePageLabel);
+    connect(m_client, &PdfRenderClient::failed, this, [this] {
+        m_view->clear();
+        Q_EMIT failed();
+    });
+    connect(m_client, &PdfRenderClient::pageRendered, m_view, &PdfPageView::showPicture);
+    connect(m_client, &PdfRenderClient::pageFailed, m_view, &PdfPageView::markUnreadable);
+    connect(m_view, &PdfPageView::wanted, m_client, &PdfRenderClient::request);
+    connect(m_view, &PdfPageView::currentPageChanged, this, &PdfPreview::updatePageLabel);
 }
 
 void PdfPreview::setTips(const QString& zoomIn, const QString& zoomOut, const QString& preview) {
@@ -72,36 +69,35 @@ void PdfPreview::setBackground(const QColor& color) {
 }
 
 void PdfPreview::load(const QByteArray& bytes) {
-    clear();
-    m_bytes = bytes;
-    m_buffer = new QBuffer(&m_bytes, this);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_document->load(m_buffer);
+    m_view->clear();
+    m_pages->clear();
+    m_client->open(bytes);
 }
 
 void PdfPreview::clear() {
-    m_document->close();
-    if (m_buffer) {
-        m_buffer->deleteLater();
-        m_buffer = nullptr;
-    }
+    m_client->close();
+    m_view->clear();
     m_pages->clear();
 }
 
 int PdfPreview::pageCount() const {
-    return m_document->status() == QPdfDocument::Status::Ready ? m_document->pageCount() : 0;
+    return m_view->pageCount();
 }
 
-void PdfPreview::zoomBy(double factor) {
-    const double current = m_view->zoomMode() == QPdfView::ZoomMode::Custom ? m_view->zoomFactor() : 1.0;
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
-    m_view->setZoomFactor(std::clamp(current * factor, 0.25, 6.0));
+void PdfPreview::warmUp() {
+    m_client->warmUp();
+}
+
+void PdfPreview::stopHelper() {
+    m_client->stop();
+}
+
+void PdfPreview::resumeHelper() {
+    m_client->resume();
 }
 
 void PdfPreview::updatePageLabel() {
     const int count = pageCount();
-    m_pages->setText(
-        count > 0 ? QStringLiteral("%1 / %2").arg(m_view->pageNavigator()->currentPage() + 1).arg(count)
-                  : QString());
+    m_pages->setText(count > 0 ? QStringLiteral("%1 / %2").arg(m_view->currentPage() + 1).arg(count)
+                               : QString());
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QBuffer>
 #include <QWidget>
 
+class PdfPageView;
+class PdfRenderClient;
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QToolButton;
 
-// The pages of a PDF from its bytes, scrolling, zoomable, with the page count. Reports whether the
-// bytes could be read as a PDF.
+// The pages of a PDF from its bytes, scrolling, zoomable, with the page count. The pages are drawn by
+// the helper process behind `client()`; this process never parses the document. Reports whether it
+// could be shown: `failed` also follows when the helper breaks down on it later.
 class PdfPreview : public QWidget {
     Q_OBJECT
 
@@ -23,21 +23,22 @@ public:
     void load(const QByteArray& bytes);
     void clear();
     int pageCount() const;
-    QPdfView* view() const { return m_view; }
-    QPdfDocument* document() const { return m_document; }
+    // Starts the helper ahead of a document, or ends it while no preview can be seen.
+    void warmUp();
+    void stopHelper();
+    void resumeHelper();
+    PdfPageView* view() const { return m_view; }
+    PdfRenderClient* client() const { return m_client; }
 
 Q_SIGNALS:
     void loaded();
     void failed();
 
 private:
-    void zoomBy(double factor);
     void updatePageLabel();
 
-    QPdfDocument* m_document = nullptr;
-    QPdfView* m_view = nullptr;
-    QBuffer* m_buffer = nullptr;
-    QByteArray m_bytes;
+    PdfRenderClient* m_client = nullptr;
+    PdfPageView* m_view = nullptr;
     QLabel* m_pages = nullptr;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;

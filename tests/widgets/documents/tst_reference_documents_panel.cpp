@@ -1,6 +1,8 @@
 #include "l10n/app_localizations.h"
+#include "services/pdf/pdf_render_client.h"
 #include "widgets/documents/document_chip.h"
 #include "widgets/documents/document_preview.h"
+#include "widgets/documents/pdf_page_view.h"
 #include "widgets/documents/pdf_preview.h"
 #include "widgets/documents/reference_document_kind.h"
 #include "widgets/documents/reference_documents_panel.h"
@@ -73,6 +75,10 @@ class TestReferenceDocumentsPanel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        PdfRenderClient::setProgramPath(QStringLiteral(ZARNMAP_BINARY_DIR "/zarnmap-pdf-render"));
+    }
+
     void kinds_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mime");
@@ -147,6 +153,48 @@ private Q_SLOTS:
         p.panel.setDocuments({doc("p", "two.pdf", "application/pdf", bytes)}, QStringLiteral("p"));
         QCOMPARE(p.settle(), DocumentPreview::Mode::pdf);
         QCOMPARE(p.panel.preview()->pdf()->pageCount(), 2);
+        QTRY_VERIFY(p.panel.preview()->pdf()->view()->hasPicture(0));
+    }
+
+    // A document that crashes or hangs the PDF helper shows the message; the next one is drawn by
+    // a fresh helper, and the panel goes on working.
+    void helperBreakdownShowsTheMessage_data() {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::newRow("crash") << QByteArray("crash open");
+        QTest::newRow("hang") << QByteArray("hang open");
+        QTest::newRow("crash on a page") << QByteArray("crash render");
+    }
+
+    void helperBreakdownShowsTheMessage() {
+        QFETCH(QByteArray, fault);
+        Panel p;
+        QVERIFY(QTest::qWaitForWindowExposed(&p.panel));
+        PdfRenderClient* client = p.panel.preview()->pdf()->client();
+        client->setArguments({QStringLiteral("--simulate-faults")});
+        client->setReplyTimeout(1500);
+        const QList<ReferenceDocument> docs{
+            doc("bad", "bad.pdf", "application/pdf", "%ZARNMAP-FAULT " + fault + "\n" + makePdf(1)),
+            doc("good", "good.pdf", "application/pdf", makePdf(3))};
+        p.panel.setDocuments(docs, QStringLiteral("bad"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.panel.preview()->mode(), DocumentPreview::Mode::noPreview, 10000);
+        QCOMPARE(p.panel.chips().size(), 2);
+        p.panel.setDocuments(docs, QStringLiteral("good"));
+        QCOMPARE(p.settle(), DocumentPreview::Mode::pdf);
+        QCOMPARE(p.panel.preview()->pdf()->pageCount(), 3);
+        QTRY_VERIFY(p.panel.preview()->pdf()->view()->hasPicture(0));
+        QCOMPARE(client->startCount(), 2);
+    }
+
+    void closedPanelEndsTheHelper() {
+        Panel p;
+        p.panel.setDocuments({doc("p", "x.pdf", "application/pdf", makePdf(2))}, QStringLiteral("p"));
+        QCOMPARE(p.settle(), DocumentPreview::Mode::pdf);
+        PdfRenderClient* client = p.panel.preview()->pdf()->client();
+        QVERIFY(client->isRunning());
+        p.panel.hide();
+        QVERIFY(!client->isRunning());
+        p.panel.show();
+        QCOMPARE(p.panel.preview()->mode(), DocumentPreview::Mode::pdf);
     }
 
     void wordTextShows() {

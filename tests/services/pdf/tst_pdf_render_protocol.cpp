@@ -1,0 +1,125 @@
+#include "services/pdf/pdf_render_protocol.h"
+
+#include <QTest>
+#include <QtEndian>
+#include <cstring>
+
+using namespace pdf_render;
+
+namespace {
+
+// The body of one encoded frame.
+QByteArray bodyOf(const Message& message) {
+    const QByteArray frame = encode(message);
+    return frame.mid(kFrameHeader);
+}
+
+QByteArray frameOf(const QByteArray& body) {
+    QByteArray frame(4, '\0');
+    qToLittleEndian(quint32(body.size()), frame.data());
+    return frame + body;
+}
+
+QByteArray le32(quint32 value) {
+    QByteArray raw(4, '\0');
+    qToLittleEndian(value, raw.data());
+    return raw;
+}
+
+QByteArray real(double value) {
+    QByteArray raw(8, '\0');
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    qToLittleEndian(bits, raw.data());
+    return raw;
+}
+
+} // namespace
+
+class TestPdfRenderProtocol : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void messagesSurviveTheTrip() {
+        QImage picture(3, 2, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(10, 20, 30));
+        picture.setPixel(2, 1, qRgb(200, 100, 0));
+        const Message page = Page{7, 4, picture};
+        const auto back = decode(bodyOf(page));
+        QVERIFY(back && std::holds_alternative<Page>(*back));
+        QCOMPARE(std::get<Page>(*back).image, picture);
+        QCOMPARE(std::get<Page>(*back).page, 4);
+
+        const auto opened = decode(bodyOf(Opened{9, {{612, 792}, {595.5, 842}}}));
+        QVERIFY(opened && std::holds_alternative<Opened>(*opened));
+        QCOMPARE(std::get<Opened>(*opened).pageSizes, (QList<QSizeF>{{612, 792}, {595.5, 842}}));
+
+        const auto open = decode(bodyOf(Open{3, "%PDF-1.4 bytes"}));
+        QVERIFY(open && std::holds_alternative<Open>(*open));
+        QCOMPARE(std::get<Open>(*open).bytes, QByteArray("%PDF-1.4 bytes"));
+        QCOMPARE(std::get<Open>(*open).document, 3u);
+
+        const auto render = decode(bodyOf(Render{3, 12, {400, 566}}));
+        QVERIFY(render && std::holds_alternative<Render>(*render));
+        QCOMPARE(std::get<Render>(*render).pixels, QSize(400, 566));
+    }
+
+    // What a broken or hostile helper could send is refused, never trusted.
+    void malformedBodiesAreRefused_data() {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray page = bodyOf(Page{1, 0, QImage(4, 4, QImage::Format_ARGB32_Premultiplied)});
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("unknown type") << QByteArray("\x63", 1) + le32(1);
+        QTest::newRow("pixels cut short") << page.chopped(1);
+        QTest::newRow("pixels too many") << page + 'x';
+        QTest::newRow("picture too large")
+            << QByteArray(1, char(Type::page)) + le32(1) + le32(0) + le32(20000) + le32(20000);
+        QTest::newRow("negative page") << QByteArray(1, char(Type::pageFailed)) + le32(1) + le32(quint32(-1));
+        QTest::newRow("no pages") << QByteArray(1, char(Type::opened)) + le32(1) + le32(0);
+        QTest::newRow("page count beyond the sizes")
+            << QByteArray(1, char(Type::opened)) + le32(1) + le32(3) + real(612) + real(792);
+        QTest::newRow("page size not a number")
+            << QByteArray(1, char(Type::opened)) + le32(1) + le32(1) + real(qQNaN()) + real(792);
+        QTest::newRow("page size negative")
+            << QByteArray(1, char(Type::opened)) + le32(1) + le32(1) + real(-612) + real(792);
+        QTest::newRow("render of nothing") << bodyOf(Render{1, 0, {0, 10}});
+        QTest::newRow("trailing bytes") << bodyOf(OpenFailed{1}) + 'x';
+    }
+
+    void malformedBodiesAreRefused() {
+        QFETCH(QByteArray, body);
+        QVERIFY(!decode(body));
+    }
+
+    void framesAreCutFromAnyChunking() {
+        const QByteArray stream =
+            encode(OpenFailed{1}) + encode(Open{2, QByteArray(100000, 'p')}) + encode(PageFailed{2, 5});
+        for (const int chunk : {1, 7, 4096, int(stream.size())}) {
+            FrameReader reader;
+            QList<QByteArray> bodies;
+            for (qsizetype at = 0; at < stream.size(); at += chunk) {
+                reader.append(
+                    QByteArrayView(stream).sliced(at, std::min<qsizetype>(chunk, stream.size() - at)));
+                while (auto body = reader.next())
+                    bodies.append(*body);
+            }
+            QCOMPARE(bodies.size(), 3);
+            QVERIFY(std::holds_alternative<Open>(*decode(bodies[1])));
+            QCOMPARE(std::get<PageFailed>(*decode(bodies[2])).page, 5);
+            QCOMPARE(reader.pending(), 0);
+        }
+    }
+
+    void oversizedFrameBreaksTheStream() {
+        FrameReader reader(1000);
+        reader.append(le32(1001));
+        reader.append(QByteArray(2000, 'x'));
+        QVERIFY(!reader.next());
+        QVERIFY(reader.broken());
+        reader.append(frameOf(bodyOf(OpenFailed{1})));
+        QVERIFY(!reader.next());
+    }
+};
+
+QTEST_MAIN(TestPdfRenderProtocol)
+#include "tst_pdf_render_protocol.moc"
