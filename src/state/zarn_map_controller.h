@@ -2,6 +2,7 @@
 
 #include "models/zarn_map.h"
 #include "models/zarn_text_style_range.h"
+#include "services/formats/interchange_service.h"
 #include "state/controller_change.h"
 #include "state/map_sort_option.h"
 #include "state/maps_archive_import_mode.h"
@@ -56,6 +57,8 @@ public:
         ExportImportService* exportImport = nullptr;
         OpmlImportService* opml = nullptr;
         DocxOutlineImportService* docx = nullptr;
+        // Other editors' files in and out.
+        InterchangeService* interchange = nullptr;
     };
 
     static constexpr int kAutoSaveDelayMs = 650;
@@ -266,6 +269,16 @@ public:
     QFuture<std::optional<QString>> exportMap(const ZarnMap& map);
     // A backup archive of the maps outside the trash.
     QFuture<std::optional<QString>> exportAllMaps();
+
+    // --- Other editors' files (zarn_map_controller_interchange.cpp) ---------------------------------
+    // Placed and opened as the OPML import is; the result holds the map as placed.
+    QFuture<std::optional<ImportedMaps>> importFromOtherEditor();
+    // Any importable file handed over by the desktop (outlines, other editors' files, backups, map
+    // files); opens the (first) map it brings.
+    QFuture<ImportedMaps> importFileFromPath(const QString& path);
+    // Further maps of one file (other sheets), placed without opening them.
+    QFuture<void> addImportedMaps(const QList<ZarnMap>& maps);
+    QFuture<std::optional<QString>> exportMapAs(const ZarnMap& map, InterchangeService::ExportFormat format);
 
 Q_SIGNALS:
     // Something changed; emitted synchronously, once per operation.
