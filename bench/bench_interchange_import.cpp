@@ -18,8 +18,8 @@ constexpr int kNodes = 20000;
 constexpr int kRuns = 3;
 constexpr double kMaxRatio = 2.0;
 
-const char* const kWords[] = {"talk", "idea", "example", "question", "audience", "story", "point",
-                              "slide", "remark", "summary", "context", "detail", "why", "how"};
+const char* const kWords[] = {"talk",  "idea",   "example", "question", "audience", "story", "point",
+                              "slide", "remark", "summary", "context",  "detail",   "why",   "how"};
 
 // A random tree up to about 7 levels deep with labels of 2 to 12 words, a note on every fifth node, a
 // link on every tenth and an arrow per hundred nodes. `shape` picks the tree; `run` makes every label
@@ -55,9 +55,12 @@ ZarnMap tree(int shape, int run) {
         nodes.append(ZarnNode(std::move(fields)));
     }
     for (int k = 0; k < kNodes / 100; ++k)
-        edges.append(ZarnEdge(newZarnId(), nodes[random.bounded(kNodes)].id(), nodes[random.bounded(kNodes)].id(),
-                              true, QStringLiteral("see also")));
-    return ZarnMap({.id = newZarnId(), .title = QStringLiteral("Bench"), .nodes = nodes, .edges = edges,
+        edges.append(ZarnEdge(newZarnId(), nodes[random.bounded(kNodes)].id(),
+                              nodes[random.bounded(kNodes)].id(), true, QStringLiteral("see also")));
+    return ZarnMap({.id = newZarnId(),
+                    .title = QStringLiteral("Bench"),
+                    .nodes = nodes,
+                    .edges = edges,
                     .rootNodeId = nodes.first().id()});
 }
 
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
     const double ratio = freeMind / opml;
     std::printf("OPML import, %d nodes: %.1f ms\n", kNodes, opml);
     std::printf("FreeMind import, %d nodes: %.1f ms\n", kNodes, freeMind);
-    std::printf("FreeMind / OPML: %.2f x (limit %.1f x) %s\n", ratio, kMaxRatio, ratio <= kMaxRatio ? "OK" : "FAILED");
+    std::printf("FreeMind / OPML: %.2f x (limit %.1f x) %s\n", ratio, kMaxRatio,
+                ratio <= kMaxRatio ? "OK" : "FAILED");
     return ratio <= kMaxRatio ? 0 : 1;
 }

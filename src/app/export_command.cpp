@@ -3,8 +3,8 @@
 #include "app/future_wait.h"
 #include "app/library_session.h"
 #include "l10n/app_localizations.h"
-#include "services/formats/interchange_service.h"
 #include "services/exports/mind_map_print_export_service.h"
+#include "services/formats/interchange_service.h"
 #include "state/zarn_map_controller.h"
 
 namespace {
@@ -81,7 +81,8 @@ int runExportCommand(CommandContext& context) {
                 return;
             }
             if (*kind == ExportKind::otherEditor) {
-                waitForResult(session.controller().exportMapAs(*map, *InterchangeService::exportFormatFor(output)));
+                waitForResult(
+                    session.controller().exportMapAs(*map, *InterchangeService::exportFormatFor(output)));
                 return;
             }
             const MindMapExportInput input{.edges = ZarnMapController::visibleEdges(*map),

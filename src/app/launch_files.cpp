@@ -20,7 +20,8 @@ QStringList handedOverPaths(const QStringList& arguments, const QString& working
         if (argument.startsWith(u'-') || !isHandedOver(argument))
             continue;
         // File managers may pass file:// addresses.
-        QString path = argument.startsWith(QLatin1String("file://")) ? QUrl(argument).toLocalFile() : argument;
+        QString path =
+            argument.startsWith(QLatin1String("file://")) ? QUrl(argument).toLocalFile() : argument;
         path = QDir::cleanPath(base.absoluteFilePath(path));
         if (!paths.contains(path))
             paths.append(path);

@@ -36,7 +36,8 @@ void EditorScreen::exportForOtherEditors(InterchangeService::ExportFormat format
         } catch (const LocalizedError& error) {
             m_context.showMessage(m_context.l10n().exportOutcomeFailedPrefix() + error.message());
         } catch (const std::exception& error) {
-            m_context.showMessage(m_context.l10n().exportOutcomeFailedPrefix() + QString::fromUtf8(error.what()));
+            m_context.showMessage(m_context.l10n().exportOutcomeFailedPrefix() +
+                                  QString::fromUtf8(error.what()));
         }
     });
 }

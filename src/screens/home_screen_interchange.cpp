@@ -25,14 +25,12 @@ void HomeScreen::openImported(const ImportedMaps& imported) {
     if (imported.furtherMaps.isEmpty())
         return;
     const QList<ZarnMap> further = imported.furtherMaps;
-    HomeConfirmDialog::ask(this, l10n.homeInterchangeMoreSheetsTitle(further.size()),
-                           l10n.homeInterchangeMoreSheetsText(), l10n.cancel(), l10n.homeInterchangeImportSheets(),
-                           m_context.scheme(), [this, further] {
-                               whenDone(
-                                   this, m_context.controller().addImportedMaps(further),
-                                   [this] {
-                                       m_context.showMessage(m_context.l10n().homeInterchangeSheetsImported());
-                                   },
-                                   [this](const QString& error) { m_context.showMessage(error); });
-                           });
+    HomeConfirmDialog::ask(
+        this, l10n.homeInterchangeMoreSheetsTitle(further.size()), l10n.homeInterchangeMoreSheetsText(),
+        l10n.cancel(), l10n.homeInterchangeImportSheets(), m_context.scheme(), [this, further] {
+            whenDone(
+                this, m_context.controller().addImportedMaps(further),
+                [this] { m_context.showMessage(m_context.l10n().homeInterchangeSheetsImported()); },
+                [this](const QString& error) { m_context.showMessage(error); });
+        });
 }

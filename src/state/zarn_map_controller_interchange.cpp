@@ -47,8 +47,9 @@ QFuture<ImportedMaps> ZarnMapController::importFileFromPath(const QString& path)
                       return placeImportedMap(maps.first(), true)
                           .then(this,
                                 [this, rest](const ZarnMap& placed) {
-                                    return addImportedMaps(rest).then(
-                                        [placed] { return ImportedMaps{placed, {}, 0}; });
+                                    return addImportedMaps(rest).then([placed] {
+                                        return ImportedMaps{placed, {}, 0};
+                                    });
                                 })
                           .unwrap();
                   })

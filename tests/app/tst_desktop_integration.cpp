@@ -125,10 +125,12 @@ void TstDesktopIntegration::mapFilesAreRecognisedAndOpenWithZarnMap_data() {
     QTest::newRow("other zip") << "other-without-extension" << otherZip << "application/zip";
     QTest::newRow("plain json") << "notes.json" << QByteArray("{}") << "application/json";
     // Other editors' maps are recognised and open with ZarnMap, which does not claim them as its own.
-    QTest::newRow("freemind") << "talk.mm" << QByteArray("<map version=\"1.0.1\">\n<node TEXT=\"a\"/>\n</map>\n")
+    QTest::newRow("freemind") << "talk.mm"
+                              << QByteArray("<map version=\"1.0.1\">\n<node TEXT=\"a\"/>\n</map>\n")
                               << "application/x-freemind";
     QTest::newRow("xmind") << "talk.xmind" << otherZip << "application/vnd.xmind.workbook";
-    QTest::newRow("opml") << "talk.opml" << QByteArray("<?xml version=\"1.0\"?>\n<opml version=\"2.0\"></opml>\n")
+    QTest::newRow("opml") << "talk.opml"
+                          << QByteArray("<?xml version=\"1.0\"?>\n<opml version=\"2.0\"></opml>\n")
                           << "text/x-opml+xml";
     QTest::newRow("markdown") << "talk.md" << QByteArray("# Talk\n") << "text/markdown";
 }
@@ -155,7 +157,8 @@ void TstDesktopIntegration::mapFilesAreRecognisedAndOpenWithZarnMap() {
     QCOMPARE(filetype.output.trimmed(), type);
     QFile desktopEntry(share(QStringLiteral("applications/%1.desktop").arg(m_appId)));
     QVERIFY(desktopEntry.open(QIODevice::ReadOnly));
-    static const QRegularExpression mimeLine(QStringLiteral("^MimeType=(.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression mimeLine(QStringLiteral("^MimeType=(.*)$"),
+                                             QRegularExpression::MultilineOption);
     const QStringList openable =
         mimeLine.match(QString::fromUtf8(desktopEntry.readAll())).captured(1).split(u';', Qt::SkipEmptyParts);
     if (type != QLatin1String("application/zip") && type != QLatin1String("application/json"))

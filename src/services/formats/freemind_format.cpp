@@ -57,7 +57,8 @@ void readNode(const pugi::xml_node& element, ZarnNodeFields& fields, bool& hasCo
                 fields.text = html.text;
                 fields.textStyles = html.styles;
             } else if (type == QLatin1String("NOTE") || type == QLatin1String("DETAILS")) {
-                notes = type == QLatin1String("DETAILS") ? joinedNotes(html.text, notes) : joinedNotes(notes, html.text);
+                notes = type == QLatin1String("DETAILS") ? joinedNotes(html.text, notes)
+                                                         : joinedNotes(notes, html.text);
             }
         } else if (is(child, "hook")) {
             const QString name = attribute(child, "NAME");
@@ -73,7 +74,8 @@ void readNode(const pugi::xml_node& element, ZarnNodeFields& fields, bool& hasCo
         }
     }
     if ((boldFont || italicFont) && fields.textStyles.isEmpty() && !fields.text.isEmpty())
-        fields.textStyles = {ZarnTextStyleRange(0, int(fields.text.size()), std::nullopt, boldFont, italicFont)};
+        fields.textStyles = {
+            ZarnTextStyleRange(0, int(fields.text.size()), std::nullopt, boldFont, italicFont)};
     if (!notes.isEmpty())
         fields.notes = notes;
     const QString link = attribute(element, "LINK").trimmed();
@@ -103,7 +105,8 @@ namespace freemind_format {
 ImportedMaps parse(const QByteArray& bytes, const QString& fallbackTitle) {
     const AppLocalizations& l10n = systemL10n();
     pugi::xml_document document;
-    if (const std::optional<QString> error = xml_utils::parseUtf8(document, xml_encoding::decodeLenient(bytes).toUtf8()))
+    if (const std::optional<QString> error =
+            xml_utils::parseUtf8(document, xml_encoding::decodeLenient(bytes).toUtf8()))
         throw OutlineFormatError(l10n.interchangeNotFreeMind(), *error);
     const pugi::xml_node mapElement = document.child("map");
     if (!mapElement || !mapElement.child("node"))
@@ -132,8 +135,9 @@ ImportedMaps parse(const QByteArray& bytes, const QString& fallbackTitle) {
         const bool rootChild = frame.parent != ImportedMapBuilder::topLevel &&
                                builder.parentOf(frame.parent) == ImportedMapBuilder::topLevel;
         const int parent = isFree && rootChild ? ImportedMapBuilder::topLevel : frame.parent;
-        const int index = builder.add(std::move(fields), parent,
-                                      rootChild && !isFree ? sideOf(frame.element) : ImportedMapBuilder::Side::automatic);
+        const int index =
+            builder.add(std::move(fields), parent,
+                        rootChild && !isFree ? sideOf(frame.element) : ImportedMapBuilder::Side::automatic);
         hasColour.append(colour);
         if (root < 0)
             root = index;
@@ -212,10 +216,12 @@ QByteArray encode(const ZarnMap& map) {
             xml.writeAttribute(QStringLiteral("LINK"), interchange::xmlSafe(*node.link()));
         if (node.isCollapsed())
             xml.writeAttribute(QStringLiteral("FOLDED"), QStringLiteral("true"));
-        const bool rootChild = node.parentId() && step.index != root && nodes[step.index].parentId() == nodes[root].id();
+        const bool rootChild =
+            node.parentId() && step.index != root && nodes[step.index].parentId() == nodes[root].id();
         if (rootChild)
-            xml.writeAttribute(QStringLiteral("POSITION"), interchange::isOnRightSide(map, node) ? QStringLiteral("right")
-                                                                                                : QStringLiteral("left"));
+            xml.writeAttribute(QStringLiteral("POSITION"), interchange::isOnRightSide(map, node)
+                                                               ? QStringLiteral("right")
+                                                               : QStringLiteral("left"));
         xml.writeAttribute(QStringLiteral("BACKGROUND_COLOR"), interchange::colorName(node.colorIndex()));
         if (step.free) {
             xml.writeEmptyElement(QStringLiteral("hook"));

@@ -8,8 +8,8 @@
 namespace {
 
 bool isBlock(const char* name) {
-    static const char* const blocks[] = {"p", "div", "li", "h1", "h2", "h3", "h4", "h5", "h6", "tr",
-                                         "ul", "ol", "table", "pre", "blockquote", "dd", "dt"};
+    static const char* const blocks[] = {"p",  "div", "li", "h1",    "h2",  "h3",         "h4", "h5", "h6",
+                                         "tr", "ul",  "ol", "table", "pre", "blockquote", "dd", "dt"};
     for (const char* block : blocks) {
         if (std::strcmp(name, block) == 0)
             return true;
@@ -79,8 +79,8 @@ public:
         for (const ZarnTextStyleRange& range : std::as_const(m_styles)) {
             const int end = std::min<int>(range.end(), int(m_out.size()));
             if (end > range.start())
-                styles.append(ZarnTextStyleRange(range.start(), end, std::nullopt, range.bold(), range.italic(),
-                                                 range.underline()));
+                styles.append(ZarnTextStyleRange(range.start(), end, std::nullopt, range.bold(),
+                                                 range.italic(), range.underline()));
         }
         return {m_out, styles};
     }
@@ -110,7 +110,8 @@ private:
                 return;
             }
         }
-        m_styles.append(ZarnTextStyleRange(start, int(m_out.size()), std::nullopt, m_bold, m_italic, m_underline));
+        m_styles.append(
+            ZarnTextStyleRange(start, int(m_out.size()), std::nullopt, m_bold, m_italic, m_underline));
     }
 
     QString m_out;
@@ -127,9 +128,11 @@ struct Style {
 void adjust(const pugi::xml_node& element, Style& style, int delta) {
     const char* name = xml_utils::localName(element.name());
     const QString css = xml_utils::toQString(element.attribute("style").value()).toLower().remove(u' ');
-    if (!std::strcmp(name, "b") || !std::strcmp(name, "strong") || css.contains(QLatin1String("font-weight:bold")))
+    if (!std::strcmp(name, "b") || !std::strcmp(name, "strong") ||
+        css.contains(QLatin1String("font-weight:bold")))
         style.bold += delta;
-    if (!std::strcmp(name, "i") || !std::strcmp(name, "em") || css.contains(QLatin1String("font-style:italic")))
+    if (!std::strcmp(name, "i") || !std::strcmp(name, "em") ||
+        css.contains(QLatin1String("font-style:italic")))
         style.italic += delta;
     if (!std::strcmp(name, "u") || css.contains(QLatin1String("text-decoration:underline")))
         style.underline += delta;

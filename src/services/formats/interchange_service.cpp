@@ -49,7 +49,7 @@ ImportedMaps fromPlainText(const QByteArray& bytes, const QString& fallbackTitle
         fragment = map_fragment::decodePlainText(QString::fromUtf8(bytes));
     } catch (const MapFragmentError& error) {
         throw OutlineFormatError(error.kind() == MapFragmentError::Kind::tooLarge ? l10n.interchangeTooLarge()
-                                                                                 : l10n.interchangeNoText());
+                                                                                  : l10n.interchangeNoText());
     }
     if (fragment.isEmpty())
         throw OutlineFormatError(l10n.interchangeNoText());
@@ -93,9 +93,10 @@ ImportedMaps parseAs(ImportFormat format, const QByteArray& bytes, const QString
     case ImportFormat::opml:
         return {OpmlImportService::parseOpml(bytes, OpmlImportService::fallbackTitleFor(fileName)), {}, 0};
     case ImportFormat::docx:
-        return {DocxOutlineImportService::parseDocx(bytes, DocxOutlineImportService::fallbackTitleFor(fileName)),
-                {},
-                0};
+        return {
+            DocxOutlineImportService::parseDocx(bytes, DocxOutlineImportService::fallbackTitleFor(fileName)),
+            {},
+            0};
     }
     throw OutlineFormatError(systemL10n().interchangeUnknownType());
 }
@@ -163,12 +164,13 @@ QFuture<std::optional<ImportedMaps>> InterchangeService::importFile() {
     const QStringList extensions{QStringLiteral("mm"), QStringLiteral("xmind"), QStringLiteral("md"),
                                  QStringLiteral("markdown"), QStringLiteral("txt")};
     return m_dialogs.openFile(systemL10n().interchangeImportDialogTitle(), extensions, true)
-        .then(QtFuture::Launch::Async, [](const std::optional<OpenedFile>& file) -> std::optional<ImportedMaps> {
-            if (!file)
-                return std::nullopt;
-            const QString name = openedFileName(*file);
-            return parse(readOpenedFile(*file), name);
-        });
+        .then(QtFuture::Launch::Async,
+              [](const std::optional<OpenedFile>& file) -> std::optional<ImportedMaps> {
+                  if (!file)
+                      return std::nullopt;
+                  const QString name = openedFileName(*file);
+                  return parse(readOpenedFile(*file), name);
+              });
 }
 
 QFuture<ImportedMaps> InterchangeService::importFromPath(const QString& path) {

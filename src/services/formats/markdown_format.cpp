@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kTabWidth = 4;
+// Marks a note line that comes from a code block.
+constexpr QChar kVerbatim = QChar(0x1);
 
 bool isAsciiPunct(QChar c) {
     const char16_t u = c.unicode();
@@ -26,7 +28,8 @@ public:
             const ZarnTextStyleRange& last = styles.last();
             if (last.end() == start && last.bold() == bold && last.italic() == italic &&
                 last.underline() == underline) {
-                styles.last() = ZarnTextStyleRange(last.start(), int(text.size()), std::nullopt, bold, italic, underline);
+                styles.last() =
+                    ZarnTextStyleRange(last.start(), int(text.size()), std::nullopt, bold, italic, underline);
                 return;
             }
         }
@@ -47,8 +50,9 @@ std::optional<QString> decodeEntity(QStringView text, qsizetype& length) {
     const QStringView name = match.capturedView(1);
     if (name.startsWith(u'#')) {
         bool ok = false;
-        const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
-                                                                                     : name.mid(1).toUInt(&ok, 10);
+        const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
+                              ? name.mid(2).toUInt(&ok, 16)
+                              : name.mid(1).toUInt(&ok, 10);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return QString(QChar(0xFFFD));
         const char32_t c = code;
@@ -154,8 +158,10 @@ bool isWordChar(QStringView text, qsizetype i) {
 }
 
 void decodeInto(QStringView text, Styled& out, markdown_format::Inline& result) {
-    static const QRegularExpression lineBreak(QStringLiteral("^<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression underlineTag(QStringLiteral("^</?u>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lineBreak(QStringLiteral("^<br\\s*/?>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression underlineTag(QStringLiteral("^</?u>"),
+                                                 QRegularExpression::CaseInsensitiveOption);
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
@@ -200,7 +206,8 @@ void decodeInto(QStringView text, Styled& out, markdown_format::Inline& result) 
             const qsizetype close = text.indexOf(fence, i + run);
             if (close >= 0) {
                 QStringView code = text.mid(i + run, close - i - run);
-                if (code.size() >= 2 && code.startsWith(u' ') && code.endsWith(u' ') && !code.trimmed().isEmpty())
+                if (code.size() >= 2 && code.startsWith(u' ') && code.endsWith(u' ') &&
+                    !code.trimmed().isEmpty())
                     code = code.mid(1, code.size() - 2);
                 out.append(code);
                 i = close + run;
@@ -218,11 +225,16 @@ void decodeInto(QStringView text, Styled& out, markdown_format::Inline& result) 
                 i += twice ? 2 : 1;
                 continue;
             }
-            if (twice)
-                out.bold = !out.bold;
-            else
-                out.italic = !out.italic;
-            i += twice ? 2 : 1;
+            const qsizetype length = twice ? 2 : 1;
+            bool& flag = twice ? out.bold : out.italic;
+            // An opening mark without a closing one later on is a plain character.
+            if (!flag && text.indexOf(text.mid(i, length), i + length) < 0) {
+                out.append(text.mid(i, length));
+                i += length;
+                continue;
+            }
+            flag = !flag;
+            i += length;
             continue;
         }
         const bool image = c == u'!' && i + 1 < text.size() && text[i + 1] == u'[';
@@ -231,7 +243,8 @@ void decodeInto(QStringView text, Styled& out, markdown_format::Inline& result) 
             const qsizetype close = closingBracket(text.mid(start));
             if (close > 0 && start + close + 1 < text.size() && text[start + close + 1] == u'(') {
                 qsizetype length = 0;
-                const std::optional<QString> destination = readDestination(text.mid(start + close + 2), length);
+                const std::optional<QString> destination =
+                    readDestination(text.mid(start + close + 2), length);
                 if (destination) {
                     if (image) {
                         ++result.droppedImages;
@@ -366,7 +379,8 @@ Inline decodeInline(QStringView markdown) {
 QString encodeInline(const QString& text, const QList<ZarnTextStyleRange>& styles) {
     QList<Flags> flags(text.size());
     for (const ZarnTextStyleRange& range : styles) {
-        for (qsizetype i = std::max(0, range.start()); i < std::min<qsizetype>(range.end(), text.size()); ++i) {
+        for (qsizetype i = std::max(0, range.start()); i < std::min<qsizetype>(range.end(), text.size());
+             ++i) {
             flags[i].bold = flags[i].bold || range.bold();
             flags[i].italic = flags[i].italic || range.italic();
             flags[i].underline = flags[i].underline || range.underline();
@@ -424,8 +438,10 @@ ImportedMaps parse(const QByteArray& bytes, const QString& fallbackTitle) {
         }
     }
 
-    static const QRegularExpression heading(QStringLiteral("^ {0,3}(#{1,6})(?:[ \\t]+(.*?))?(?:[ \\t]+#+)?[ \\t]*$"));
-    static const QRegularExpression item(QStringLiteral("^([ \\t]*)([-*+]|[0-9]{1,9}[.)])(?:([ \\t]+)(.*))?$"));
+    static const QRegularExpression heading(
+        QStringLiteral("^ {0,3}(#{1,6})(?:[ \\t]+(.*?))?(?:[ \\t]+#+)?[ \\t]*$"));
+    static const QRegularExpression item(
+        QStringLiteral("^([ \\t]*)([-*+]|[0-9]{1,9}[.)])(?:([ \\t]+)(.*))?$"));
     static const QRegularExpression rule(QStringLiteral("^ {0,3}([-*_])([ \\t]*\\1){2,}[ \\t]*$"));
     static const QRegularExpression fence(QStringLiteral("^[ \\t]*(```+|~~~+)"));
     static const QRegularExpression quote(QStringLiteral("^[ \\t]{0,3}> ?"));
@@ -515,8 +531,9 @@ ImportedMaps parse(const QByteArray& bytes, const QString& fallbackTitle) {
             continue;
         }
         if (inFence) {
+            // Code is kept as written; the mark tells the note assembly not to read it as Markdown.
             if (current >= 0)
-                notes[current].append(line.toString());
+                notes[current].append(kVerbatim + line.toString());
             continue;
         }
         if (const QRegularExpressionMatch h = heading.match(line); h.hasMatch()) {
@@ -542,7 +559,8 @@ ImportedMaps parse(const QByteArray& bytes, const QString& fallbackTitle) {
             const int indent = columns(m.capturedView(1));
             while (!items.isEmpty() && items.last().level >= indent)
                 items.removeLast();
-            int parent = !items.isEmpty() ? items.last().index : (headings.isEmpty() ? root : headings.last().index);
+            int parent =
+                !items.isEmpty() ? items.last().index : (headings.isEmpty() ? root : headings.last().index);
             if (parent < 0) {
                 ZarnNodeFields fields;
                 fields.text = fallbackTitle;
@@ -583,6 +601,10 @@ ImportedMaps parse(const QByteArray& bytes, const QString& fallbackTitle) {
             continue;
         QStringList decoded;
         for (const QString& noteLine : std::as_const(lines)) {
+            if (noteLine.startsWith(kVerbatim)) {
+                decoded.append(noteLine.mid(1));
+                continue;
+            }
             const markdown_format::Inline inlineText = markdown_format::decodeInline(noteLine);
             dropped += inlineText.droppedImages;
             decoded.append(inlineText.text);

@@ -165,8 +165,10 @@ QByteArray readEntry(const ZipArchive& archive, const QString& name) {
     if (!index)
         return {};
     const ZipEntry& entry = archive.entries().at(*index);
-    if (entry.size > kRatioCheckedFrom && entry.size > kMaxCompressionRatio * std::max<qint64>(1, entry.compressedSize))
-        throw OutlineFormatError(systemL10n().interchangeDamagedArchive(), QStringLiteral("compression ratio"));
+    if (entry.size > kRatioCheckedFrom &&
+        entry.size > kMaxCompressionRatio * std::max<qint64>(1, entry.compressedSize))
+        throw OutlineFormatError(systemL10n().interchangeDamagedArchive(),
+                                 QStringLiteral("compression ratio"));
     return archive.read(*index);
 }
 

@@ -12,8 +12,9 @@ class AppLocalizations;
 enum class EditorPrintAction { print, pdf, png, svg, opml, markdown, freeMind };
 
 inline QList<EditorPrintAction> allPrintActions() {
-    return {EditorPrintAction::print, EditorPrintAction::pdf,  EditorPrintAction::png,     EditorPrintAction::svg,
-            EditorPrintAction::opml,  EditorPrintAction::markdown, EditorPrintAction::freeMind};
+    return {EditorPrintAction::print,   EditorPrintAction::pdf,  EditorPrintAction::png,
+            EditorPrintAction::svg,     EditorPrintAction::opml, EditorPrintAction::markdown,
+            EditorPrintAction::freeMind};
 }
 QString printActionLabel(EditorPrintAction action, const AppLocalizations& l10n);
 EditorIcon printActionIcon(EditorPrintAction action);

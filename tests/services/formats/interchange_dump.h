@@ -53,7 +53,8 @@ inline QStringList interchangeDump(const ZarnMap& map) {
         const auto text = [&](const QString& id) {
             return indexOf.contains(id) ? flat(nodes[indexOf.value(id)].text()) : QStringLiteral("?");
         };
-        lines.append(QStringLiteral("%1 -> %2 [%3]").arg(text(edge.fromNodeId()), text(edge.toNodeId()), edge.label()));
+        lines.append(QStringLiteral("%1 -> %2 [%3]")
+                         .arg(text(edge.fromNodeId()), text(edge.toNodeId()), edge.label()));
     }
     return lines;
 }

@@ -17,13 +17,34 @@ namespace {
 // edges, line breaks, other scripts, emoji outside the basic plane, right-to-left text, and lookalikes
 // of markup and references.
 const QStringList kPieces = {
-    QStringLiteral("Alpha"), QStringLiteral("été"), QStringLiteral("42"), QStringLiteral("3.14"),
-    QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"), QStringLiteral("**not bold**"), QStringLiteral("_x_"),
-    QStringLiteral("[a](b)"), QStringLiteral("<br>"), QStringLiteral("&amp;"), QStringLiteral("&#32;"),
-    QStringLiteral("# heading"), QStringLiteral("- item"), QStringLiteral("1. one"), QStringLiteral("> quote"),
-    QStringLiteral("```"), QStringLiteral("---"), QStringLiteral("  "), QStringLiteral("\t"), QStringLiteral("\n"),
-    QStringLiteral("中文"), QStringLiteral("😀👍🏽"), QStringLiteral("שלום"), QStringLiteral("<!-- markmap: fold -->"),
-    QStringLiteral("snake_case"), QStringLiteral("C#"), QStringLiteral(" "), QStringLiteral("\u00A0"),
+    QStringLiteral("Alpha"),
+    QStringLiteral("été"),
+    QStringLiteral("42"),
+    QStringLiteral("3.14"),
+    QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"),
+    QStringLiteral("**not bold**"),
+    QStringLiteral("_x_"),
+    QStringLiteral("[a](b)"),
+    QStringLiteral("<br>"),
+    QStringLiteral("&amp;"),
+    QStringLiteral("&#32;"),
+    QStringLiteral("# heading"),
+    QStringLiteral("- item"),
+    QStringLiteral("1. one"),
+    QStringLiteral("> quote"),
+    QStringLiteral("```"),
+    QStringLiteral("---"),
+    QStringLiteral("  "),
+    QStringLiteral("\t"),
+    QStringLiteral("\n"),
+    QStringLiteral("中文"),
+    QStringLiteral("😀👍🏽"),
+    QStringLiteral("שלום"),
+    QStringLiteral("<!-- markmap: fold -->"),
+    QStringLiteral("snake_case"),
+    QStringLiteral("C#"),
+    QStringLiteral(" "),
+    QStringLiteral("\u00A0"),
 };
 
 QString randomText(QRandomGenerator& random, bool clean) {
@@ -89,7 +110,10 @@ ZarnMap randomMap(quint32 seed, const Shape& shape) {
             edges.append(ZarnEdge(newZarnId(), nodes[from].id(), nodes[to].id(), true,
                                   random.bounded(2) ? randomText(random, true) : QString()));
     }
-    return ZarnMap({.id = newZarnId(), .title = QStringLiteral("Random"), .nodes = nodes, .edges = edges,
+    return ZarnMap({.id = newZarnId(),
+                    .title = QStringLiteral("Random"),
+                    .nodes = nodes,
+                    .edges = edges,
                     .rootNodeId = nodes.first().id()});
 }
 
@@ -121,8 +145,9 @@ void TstInterchangeRoundTrip::throughTheFormats_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("nodes");
     QTest::addColumn<int>("maxChildren");
-    const QList<std::pair<const char*, int>> formats = {{"mm", int(InterchangeService::ExportFormat::freeMind)},
-                                                        {"md", int(InterchangeService::ExportFormat::markdown)}};
+    const QList<std::pair<const char*, int>> formats = {
+        {"mm", int(InterchangeService::ExportFormat::freeMind)},
+        {"md", int(InterchangeService::ExportFormat::markdown)}};
     for (const auto& [name, format] : formats) {
         for (quint32 seed = 1; seed <= 12; ++seed)
             QTest::addRow("%s mixed %u", name, seed) << format << seed << 40 << 6;
@@ -148,7 +173,9 @@ void TstInterchangeRoundTrip::throughTheFormats() {
         for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i) {
             const QString e = expected.value(i), a = actual.value(i);
             if (e != a)
-                QFAIL(qPrintable(QStringLiteral("line %1:\n  want %2\n  got  %3\n%4").arg(i).arg(e, a, QString::fromUtf8(bytes.left(4000)))));
+                QFAIL(qPrintable(QStringLiteral("line %1:\n  want %2\n  got  %3\n%4")
+                                     .arg(i)
+                                     .arg(e, a, QString::fromUtf8(bytes.left(4000)))));
         }
     }
     QCOMPARE(back.map.nodes().size(), original.nodes().size());
