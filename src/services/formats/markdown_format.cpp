@@ -627,11 +627,25 @@ QByteArray encode(const ZarnMap& map) {
     const auto writeNotes = [&out](const ZarnNode& node, const QString& indent) {
         if (!node.notes() || node.notes()->isEmpty())
             return;
+        // Readers drop empty lines at the edges of a paragraph block; those of the notes ride as "<br>".
+        const QStringList lines = node.notes()->split(u'\n');
+        qsizetype first = 0, last = lines.size() - 1;
+        while (first < lines.size() && lines[first].isEmpty())
+            ++first;
+        while (last >= first && lines[last].isEmpty())
+            --last;
         out += u'\n';
-        for (const QString& line : node.notes()->split(u'\n')) {
-            if (!line.isEmpty())
-                out += indent + escapeLine(line, true);
-            out += u'\n';
+        if (first > last) {
+            out += indent + QStringLiteral("<br>").repeated(lines.size() - 1) + u'\n';
+        } else {
+            for (qsizetype l = first; l <= last; ++l) {
+                QString line = lines[l].isEmpty() ? QString() : indent + escapeLine(lines[l], true);
+                if (l == first)
+                    line.insert(indent.size(), QStringLiteral("<br>").repeated(first));
+                if (l == last)
+                    line += QStringLiteral("<br>").repeated(lines.size() - 1 - last);
+                out += line + u'\n';
+            }
         }
         out += u'\n';
     };

@@ -7,7 +7,7 @@
 
 // A map as indented lines, for comparing imports with what their files hold: one line per node in tree
 // order ("~" marks a free node), with its folded state, link and notes; then one line per reference
-// arrow. Line breaks inside texts show as "|".
+// arrow, marked with an arrow sign. Line breaks inside texts show as "|".
 inline QStringList interchangeDump(const ZarnMap& map) {
     const QList<ZarnNode>& nodes = map.nodes();
     QHash<QString, QList<int>> children;
@@ -53,7 +53,7 @@ inline QStringList interchangeDump(const ZarnMap& map) {
         const auto text = [&](const QString& id) {
             return indexOf.contains(id) ? flat(nodes[indexOf.value(id)].text()) : QStringLiteral("?");
         };
-        lines.append(QStringLiteral("%1 -> %2 [%3]")
+        lines.append(QStringLiteral("\u21E2 %1 -> %2 [%3]")
                          .arg(text(edge.fromNodeId()), text(edge.toNodeId()), edge.label()));
     }
     return lines;

@@ -36,7 +36,7 @@ QByteArray xmindJson(const QByteArray& json) {
 class TstInterchangeFormats : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void corpusFilesGiveTheTreeTheyHold_data();
     void corpusFilesGiveTheTreeTheyHold();
     void freeMindRichTextKeepsParagraphsAndStyles();

@@ -122,7 +122,7 @@ QStringList normalisedDump(const ZarnMap& map) {
     QStringList lines = interchangeDump(map);
     QStringList tree, arrows;
     for (const QString& line : std::as_const(lines))
-        (line.contains(QLatin1String(" -> ")) && !line.startsWith(u' ') ? arrows : tree).append(line);
+        (line.startsWith(QChar(0x21E2)) ? arrows : tree).append(line);
     arrows.sort();
     arrows.removeDuplicates();
     return tree + arrows;
@@ -133,7 +133,7 @@ QStringList normalisedDump(const ZarnMap& map) {
 class TstInterchangeRoundTrip : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void throughTheFormats_data();
     void throughTheFormats();
     void opmlKeepsTheTreeBelowTheRoot_data();
@@ -168,15 +168,19 @@ void TstInterchangeRoundTrip::throughTheFormats() {
     const QString name = kind == InterchangeService::ExportFormat::freeMind ? QStringLiteral("talk.mm")
                                                                             : QStringLiteral("talk.md");
     const ImportedMaps back = InterchangeService::parse(bytes, name);
-    const QStringList expected = normalisedDump(original), actual = normalisedDump(back.map);
+    QStringList expected = normalisedDump(original), actual = normalisedDump(back.map);
+    // Markdown has no arrows.
+    if (kind == InterchangeService::ExportFormat::markdown)
+        expected.removeIf([](const QString& line) { return line.startsWith(QChar(0x21E2)); });
     if (expected != actual) {
-        for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-            const QString e = expected.value(i), a = actual.value(i);
-            if (e != a)
-                QFAIL(qPrintable(QStringLiteral("line %1:\n  want %2\n  got  %3\n%4")
-                                     .arg(i)
-                                     .arg(e, a, QString::fromUtf8(bytes.left(4000)))));
-        }
+        qsizetype i = 0;
+        while (expected.value(i) == actual.value(i))
+            ++i;
+        QFAIL(qPrintable(QStringLiteral("from line %1:\n  want %2\n  got  %3\n%4")
+                             .arg(i)
+                             .arg(expected.mid(i, 12).join(QStringLiteral("\n       ")),
+                                  actual.mid(i, 12).join(QStringLiteral("\n       ")),
+                                  QString::fromUtf8(bytes.left(3000)))));
     }
     QCOMPARE(back.map.nodes().size(), original.nodes().size());
 }
@@ -197,11 +201,19 @@ void TstInterchangeRoundTrip::opmlKeepsTheTreeBelowTheRoot() {
     QFETCH(int, maxChildren);
     // The OPML import keeps cleaned labels, names the root after the title and gives it the title as its
     // notes, and has no free nodes or arrows: the rest comes back as it was.
-    const ZarnMap original = randomMap(seed, {nodes, maxChildren, false, true});
+    // A leaf has nothing to fold, and OPML keeps folds only for outlines with children.
+    ZarnMap original = randomMap(seed, {nodes, maxChildren, false, true});
+    QList<ZarnNode> unfolded;
+    for (const ZarnNode& node : original.nodes()) {
+        ZarnNodeFields fields = node.fields();
+        fields.isCollapsed = fields.isCollapsed && !original.childrenOf(node.id()).isEmpty();
+        unfolded.append(ZarnNode(std::move(fields)));
+    }
+    original = original.copyWith({.nodes = unfolded});
     const ZarnMap back = OpmlImportService::parseOpml(opml_export::encode(original), QStringLiteral("x"));
     QStringList expected = normalisedDump(original), actual = normalisedDump(back);
     const auto tree = [](QStringList lines) {
-        lines.removeIf([](const QString& line) { return !line.startsWith(u' '); });
+        lines.removeIf([](const QString& line) { return !line.startsWith(u' ') || line.startsWith(QChar(0x21E2)); });
         return lines;
     };
     QCOMPARE(tree(actual), tree(expected));
