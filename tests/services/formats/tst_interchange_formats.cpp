@@ -15,7 +15,9 @@
 namespace {
 
 QByteArray corpusFile(const QString& name) {
-    QFile file(QStringLiteral(ZARNMAP_CORPUS_DIR "/interchange/") + name);
+    // ZARNMAP_CORPUS names the corpus when the repository does not sit beside it (a worktree elsewhere).
+    const QString root = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR));
+    QFile file(root + QStringLiteral("/interchange/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

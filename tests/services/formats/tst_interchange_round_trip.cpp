@@ -104,9 +104,11 @@ ZarnMap randomMap(quint32 seed, const Shape& shape) {
         childCount.append(0);
         nodes.append(ZarnNode(std::move(fields)));
     }
+    // At most one arrow per ordered pair, as in every map the program keeps.
+    QSet<std::pair<int, int>> pairs;
     for (int k = 0; k < shape.nodes / 4; ++k) {
         const int from = random.bounded(shape.nodes), to = random.bounded(shape.nodes);
-        if (from != to)
+        if (from != to && !pairs.contains({from, to}) && (pairs.insert({from, to}), true))
             edges.append(ZarnEdge(newZarnId(), nodes[from].id(), nodes[to].id(), true,
                                   random.bounded(2) ? randomText(random, true) : QString()));
     }
@@ -213,7 +215,8 @@ void TstInterchangeRoundTrip::opmlKeepsTheTreeBelowTheRoot() {
     const ZarnMap back = OpmlImportService::parseOpml(opml_export::encode(original), QStringLiteral("x"));
     QStringList expected = normalisedDump(original), actual = normalisedDump(back);
     const auto tree = [](QStringList lines) {
-        lines.removeIf([](const QString& line) { return !line.startsWith(u' ') || line.startsWith(QChar(0x21E2)); });
+        lines.removeIf(
+            [](const QString& line) { return !line.startsWith(u' ') || line.startsWith(QChar(0x21E2)); });
         return lines;
     };
     QCOMPARE(tree(actual), tree(expected));
