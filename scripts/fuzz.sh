@@ -40,6 +40,10 @@ SEEDS="$BUILD_DIR/seeds"
 seeds_for() {
     case "$1" in
     fuzz_parse_opml) echo opml ;;
+    # "interchange" holds one folder per other editor's format.
+    fuzz_parse_freemind) echo "interchange interchange/mm" ;;
+    fuzz_parse_xmind) echo "interchange/xmind zip" ;;
+    fuzz_parse_markdown) echo "interchange/md" ;;
     fuzz_parse_docx) echo "docx zip" ;;
     fuzz_preview_docx) echo "docx zip" ;;
     fuzz_preview_doc) echo "doc docx" ;;

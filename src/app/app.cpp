@@ -3,6 +3,7 @@
 #include "app/app_icon.h"
 #include "app/app_identity.h"
 #include "app/command_line.h"
+#include "app/launch_files.h"
 #include "app/opened_file_service.h"
 #include "app/zarn_map_app.h"
 
@@ -24,7 +25,9 @@ void setApplicationIdentity() {
 int runWindow(const QStringList& arguments, const WindowRunOptions& options) {
     setApplicationIdentity();
     OpenedFileService openedFiles(options.socketPath);
-    const QStringList paths = OpenedFileService::supportedPaths(arguments, QDir::currentPath());
+    // Map files, and every other file the import flow reads, travel the same way to the home screen.
+    openedFiles.setAcceptedPaths(&launch_files::isHandedOver);
+    const QStringList paths = launch_files::handedOverPaths(arguments, QDir::currentPath());
     if (openedFiles.start(paths) == OpenedFileService::Role::HandedOver)
         return 0;
     ZarnMapApp app(

@@ -4,6 +4,7 @@
 #include "app/library_session.h"
 #include "l10n/app_localizations.h"
 #include "services/exports/mind_map_print_export_service.h"
+#include "services/formats/interchange_service.h"
 #include "state/zarn_map_controller.h"
 
 namespace {
@@ -14,7 +15,7 @@ int usage(CommandContext& context, const QString& message) {
     return exit_status::usage;
 }
 
-enum class ExportKind { mapFile, pdf, png, svg };
+enum class ExportKind { mapFile, pdf, png, svg, otherEditor };
 
 std::optional<ExportKind> kindOf(const QString& path) {
     const QString lower = path.toLower();
@@ -26,6 +27,8 @@ std::optional<ExportKind> kindOf(const QString& path) {
         return ExportKind::png;
     if (lower.endsWith(QLatin1String(".svg")))
         return ExportKind::svg;
+    if (InterchangeService::exportFormatFor(path))
+        return ExportKind::otherEditor;
     return std::nullopt;
 }
 
@@ -77,6 +80,11 @@ int runExportCommand(CommandContext& context) {
                 waitForResult(session.controller().exportMap(*map));
                 return;
             }
+            if (*kind == ExportKind::otherEditor) {
+                waitForResult(
+                    session.controller().exportMapAs(*map, *InterchangeService::exportFormatFor(output)));
+                return;
+            }
             const MindMapExportInput input{.edges = ZarnMapController::visibleEdges(*map),
                                            .map = *map,
                                            .nodes = ZarnMapController::visibleNodes(*map),
@@ -93,6 +101,7 @@ int runExportCommand(CommandContext& context) {
                 waitForResult(exporter.exportSvg(input));
                 break;
             case ExportKind::mapFile:
+            case ExportKind::otherEditor:
                 break;
             }
         });

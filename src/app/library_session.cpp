@@ -7,8 +7,11 @@
 
 LibrarySession::LibrarySession(const QString& documentsFolder)
     : m_storage(documentsFolder), m_exportImport(m_dialogs), m_opml(m_dialogs), m_docx(m_dialogs),
-      m_controller(ZarnMapController::Services{
-          .storage = &m_storage, .exportImport = &m_exportImport, .opml = &m_opml, .docx = &m_docx}) {}
+      m_interchange(m_dialogs), m_controller(ZarnMapController::Services{.storage = &m_storage,
+                                                                         .exportImport = &m_exportImport,
+                                                                         .opml = &m_opml,
+                                                                         .docx = &m_docx,
+                                                                         .interchange = &m_interchange}) {}
 
 void LibrarySession::load() {
     waitForResult(m_controller.loadMaps());

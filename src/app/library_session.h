@@ -4,6 +4,7 @@
 #include "app/preset_file_dialogs.h"
 #include "services/formats/docx_outline_import_service.h"
 #include "services/formats/export_import_service.h"
+#include "services/formats/interchange_service.h"
 #include "services/formats/opml_import_service.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
@@ -31,6 +32,7 @@ private:
     ExportImportService m_exportImport;
     OpmlImportService m_opml;
     DocxOutlineImportService m_docx;
+    InterchangeService m_interchange;
     ZarnMapController m_controller;
 };
 

@@ -156,8 +156,8 @@ void OpenedFileService::readFrom(QLocalSocket* socket) {
     socket->putChar(kAck);
     socket->flush();
     for (const QString& path : std::as_const(paths)) {
-        // Only absolute paths of map files: the sender resolved them in its own folder.
-        if (isSupportedPath(path) && QDir::isAbsolutePath(path) && !m_pending.contains(path))
+        // Only absolute paths of files this program takes: the sender resolved them in its own folder.
+        if (m_accepts(path) && QDir::isAbsolutePath(path) && !m_pending.contains(path))
             m_pending.append(path);
     }
     Q_EMIT activationRequested();

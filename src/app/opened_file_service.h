@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -41,6 +42,8 @@ public:
     // Hands `paths` to a running instance, or becomes the instance that receives them; `paths`
     // are then this launch's initial files.
     Role start(const QStringList& paths);
+    // Which handed-over paths the running instance takes; map files unless the launcher says more.
+    void setAcceptedPaths(std::function<bool(const QString&)> accepts) { m_accepts = std::move(accepts); }
     Role role() const { return m_role; }
     const QString& socketPath() const { return m_socketPath; }
 
@@ -66,4 +69,5 @@ private:
     QStringList m_initialPaths;
     QStringList m_pending;
     QTimer m_delivery;
+    std::function<bool(const QString&)> m_accepts = &OpenedFileService::isSupportedPath;
 };

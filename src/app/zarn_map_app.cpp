@@ -41,6 +41,7 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
     m_exportImport = std::make_unique<ExportImportService>(*dialogs);
     m_opml = std::make_unique<OpmlImportService>(*dialogs);
     m_docx = std::make_unique<DocxOutlineImportService>(*dialogs);
+    m_interchange = std::make_unique<InterchangeService>(*dialogs);
     m_printExport = std::make_unique<MindMapPrintExportService>(*dialogs);
     m_controller = std::make_unique<ZarnMapController>(ZarnMapController::Services{
         .storage = m_storage.get(),
@@ -48,6 +49,7 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
         .exportImport = m_exportImport.get(),
         .opml = m_opml.get(),
         .docx = m_docx.get(),
+        .interchange = m_interchange.get(),
     });
 
     ReturnActivatesButtons::install();

@@ -17,6 +17,7 @@ class MindMapPrintExportService;
 class OpenedFileService;
 class HomeScreen;
 class OpmlImportService;
+class InterchangeService;
 class RehearsalStore;
 class StorageService;
 class SystemAppearance;
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<ExportImportService> m_exportImport;
     std::unique_ptr<OpmlImportService> m_opml;
     std::unique_ptr<DocxOutlineImportService> m_docx;
+    std::unique_ptr<InterchangeService> m_interchange;
     std::unique_ptr<MindMapPrintExportService> m_printExport;
     std::unique_ptr<ZarnMapController> m_controller;
     std::unique_ptr<UiContext> m_context;

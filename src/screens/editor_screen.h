@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/zarn_map.h"
+#include "services/formats/interchange_service.h"
 #include "utils/map_navigation.h"
 #include "widgets/canvas/canvas_inputs.h"
 #include "widgets/editor/editor_print_action.h"
@@ -63,6 +64,9 @@ public:
     void exportSelectedMap();
     void addReferenceDocument();
     void handlePrintAction(EditorPrintAction action);
+    // Writes the selected map as OPML, Markdown or FreeMind (editor_screen_interchange.cpp).
+    void exportForOtherEditors(InterchangeService::ExportFormat format);
+    static std::optional<InterchangeService::ExportFormat> interchangeFormatOf(EditorPrintAction action);
     void requestNodeEdit(const std::optional<QString>& nodeId);
     void confirmDeleteNode(const QString& nodeId, bool onlyThisNode);
     void confirmDeleteReferenceDocument(const QString& documentId);

@@ -86,7 +86,14 @@ void EditorScreen::handlePrintAction(EditorPrintAction action) {
     const ZarnMapController& controller = m_context.controller();
     const std::optional<ZarnMap> map = controller.selectedMap();
     MindMapPrintExportService* service = m_context.printExport();
-    if (!map || (!service && action != EditorPrintAction::print))
+    if (!map)
+        return;
+    if (const std::optional<InterchangeService::ExportFormat> format = interchangeFormatOf(action)) {
+        m_canvas->commitEditing();
+        exportForOtherEditors(*format);
+        return;
+    }
+    if (!service && action != EditorPrintAction::print)
         return;
     m_canvas->commitEditing();
     const MindMapExportInput input{.edges = ZarnMapController::visibleEdges(*map),

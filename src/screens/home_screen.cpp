@@ -73,6 +73,7 @@ HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m
     connect(m_topBar, &HomeTopBar::importZarnMapChosen, this, &HomeScreen::importMapFile);
     connect(m_topBar, &HomeTopBar::importWordChosen, this, &HomeScreen::importWord);
     connect(m_topBar, &HomeTopBar::importOpmlChosen, this, &HomeScreen::importOpml);
+    connect(m_topBar, &HomeTopBar::importOtherEditorChosen, this, &HomeScreen::importFromOtherEditor);
     connect(m_topBar, &HomeTopBar::newMapClicked, this, &HomeScreen::createMap);
 
     connect(m_filters, &HomeFiltersBar::filterChanged, this, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/zarn_map.h"
+#include "services/formats/imported_map_builder.h"
 
 #include <QQueue>
 #include <QSet>
@@ -73,6 +74,9 @@ private:
     void importMapFile();
     void importWord();
     void importOpml();
+    // Other editors' files (home_screen_interchange.cpp).
+    void importFromOtherEditor();
+    void openImported(const ImportedMaps& imported);
     void showMapActions(const QString& mapId, const QPoint& globalPos);
     void exportMap(const ZarnMap& map);
     void renameMap(const ZarnMap& map);

@@ -233,6 +233,23 @@ void HomeScreen::importNextHandedOverFile() {
     }
     m_importingHandedOverFile = true;
     const QString path = m_pendingFilePaths.dequeue();
+    // Map files go the way they always did; every other importable file as if picked in the import menu.
+    const QString lower = path.toLower();
+    if (!lower.endsWith(QLatin1String(".zarnmap")) && !lower.endsWith(QLatin1String(".zarnmap.json"))) {
+        whenDone<ImportedMaps>(
+            this, controller.importFileFromPath(path),
+            [this](const ImportedMaps& imported) {
+                m_importingHandedOverFile = false;
+                openImported(imported);
+                importNextHandedOverFile();
+            },
+            [this](const QString& error) {
+                m_importingHandedOverFile = false;
+                m_context.showMessage(m_context.l10n().homeImportFailed(error));
+                importNextHandedOverFile();
+            });
+        return;
+    }
     whenDone<ZarnMap>(
         this, controller.importMapFromPath(path),
         [this](const ZarnMap& map) {

@@ -4,6 +4,7 @@
 #include "models/zarn_text_style_range.h"
 #include "services/store/preferences.h"
 #include "state/auto_saver.h"
+#include "services/formats/interchange_service.h"
 #include "state/controller_change.h"
 #include "state/map_history.h"
 #include "state/map_sort_option.h"
@@ -62,6 +63,8 @@ public:
         ExportImportService* exportImport = nullptr;
         OpmlImportService* opml = nullptr;
         DocxOutlineImportService* docx = nullptr;
+        // Other editors' files in and out.
+        InterchangeService* interchange = nullptr;
     };
 
     static constexpr int kAutoSaveDelayMs = AutoSaver::kDelayMs;
@@ -272,6 +275,16 @@ public:
     QFuture<std::optional<QString>> exportMap(const ZarnMap& map);
     // A backup archive of the maps outside the trash.
     QFuture<std::optional<QString>> exportAllMaps();
+
+    // --- Other editors' files (zarn_map_controller_interchange.cpp) ---------------------------------
+    // Placed and opened as the OPML import is; the result holds the map as placed.
+    QFuture<std::optional<ImportedMaps>> importFromOtherEditor();
+    // Any importable file handed over by the desktop (outlines, other editors' files, backups, map
+    // files); opens the (first) map it brings.
+    QFuture<ImportedMaps> importFileFromPath(const QString& path);
+    // Further maps of one file (other sheets), placed without opening them.
+    QFuture<void> addImportedMaps(const QList<ZarnMap>& maps);
+    QFuture<std::optional<QString>> exportMapAs(const ZarnMap& map, InterchangeService::ExportFormat format);
 
 Q_SIGNALS:
     // Something changed; emitted synchronously, once per operation.

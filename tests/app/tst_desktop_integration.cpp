@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +124,15 @@ void TstDesktopIntegration::mapFilesAreRecognisedAndOpenWithZarnMap_data() {
         ZipArchive::write({{QStringLiteral("notes.txt"), QByteArray("hello"), ZipMethod::Store}});
     QTest::newRow("other zip") << "other-without-extension" << otherZip << "application/zip";
     QTest::newRow("plain json") << "notes.json" << QByteArray("{}") << "application/json";
+    // Other editors' maps are recognised and open with ZarnMap, which does not claim them as its own.
+    QTest::newRow("freemind") << "talk.mm"
+                              << QByteArray("<map version=\"1.0.1\">\n<node TEXT=\"a\"/>\n</map>\n")
+                              << "application/x-freemind";
+    QTest::newRow("xmind") << "talk.xmind" << otherZip << "application/vnd.xmind.workbook";
+    QTest::newRow("opml") << "talk.opml"
+                          << QByteArray("<?xml version=\"1.0\"?>\n<opml version=\"2.0\"></opml>\n")
+                          << "text/x-opml+xml";
+    QTest::newRow("markdown") << "talk.md" << QByteArray("# Talk\n") << "text/markdown";
 }
 
 void TstDesktopIntegration::mapFilesAreRecognisedAndOpenWithZarnMap() {
@@ -145,6 +155,14 @@ void TstDesktopIntegration::mapFilesAreRecognisedAndOpenWithZarnMap() {
         runTool(xdgMime, {QStringLiteral("query"), QStringLiteral("filetype"), sample.fileName()},
                 desktopEnvironment());
     QCOMPARE(filetype.output.trimmed(), type);
+    QFile desktopEntry(share(QStringLiteral("applications/%1.desktop").arg(m_appId)));
+    QVERIFY(desktopEntry.open(QIODevice::ReadOnly));
+    static const QRegularExpression mimeLine(QStringLiteral("^MimeType=(.*)$"),
+                                             QRegularExpression::MultilineOption);
+    const QStringList openable =
+        mimeLine.match(QString::fromUtf8(desktopEntry.readAll())).captured(1).split(u';', Qt::SkipEmptyParts);
+    if (type != QLatin1String("application/zip") && type != QLatin1String("application/json"))
+        QVERIFY2(openable.contains(type), qPrintable(type));
     if (type.startsWith(QLatin1String("application/x-zarnmap"))) {
         const ToolRun handler = runTool(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type},
                                         desktopEnvironment());

@@ -1,3 +1,4 @@
+#include "app/launch_files.h"
 #include "app/opened_file_service.h"
 #include "services/store/storage_service.h"
 #include "support/map_builder.h"
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void supportedPath_data();
     void supportedPath();
     void launchArguments();
+    void launcherHandsOverImportableFiles();
     void laterLaunchHandsItsFilesOver();
     void simultaneousLaunchesOpenEachFileOnce();
     void badMessagesAreIgnored();
@@ -64,6 +66,31 @@ void TstOpenedFileService::launchArguments() {
     QCOMPARE(OpenedFileService::supportedPaths(arguments, QStringLiteral("/work/dir")),
              QStringList({QStringLiteral("/work/dir/talk.zarnmap"), QStringLiteral("/abs/Other.zarnmap.json"),
                           QStringLiteral("/abs/Url Name.zarnmap")}));
+}
+
+// The launcher sends every importable file along with the map files; what the service takes from a later
+// launch is what the launcher accepts.
+void TstOpenedFileService::launcherHandsOverImportableFiles() {
+    const QStringList arguments = {QStringLiteral("talk.opml"),   QStringLiteral("outline.DOCX"),
+                                   QStringLiteral("backup.zip"),  QStringLiteral("map.mm"),
+                                   QStringLiteral("sheets.xmind"), QStringLiteral("notes.md"),
+                                   QStringLiteral("talk.zarnmap"), QStringLiteral("picture.png"),
+                                   QStringLiteral("--list")};
+    QCOMPARE(launch_files::handedOverPaths(arguments, QStringLiteral("/w")),
+             QStringList({"/w/talk.opml", "/w/outline.DOCX", "/w/backup.zip", "/w/map.mm", "/w/sheets.xmind",
+                          "/w/notes.md", "/w/talk.zarnmap"}));
+
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QStringLiteral("s"));
+    OpenedFileService primary(socket);
+    primary.setAcceptedPaths(&launch_files::isHandedOver);
+    QCOMPARE(primary.start({}), OpenedFileService::Role::Primary);
+    QSignalSpy opened(&primary, &OpenedFileService::fileOpened);
+    QFuture<OpenedFileService::Role> later =
+        launchElsewhere(socket, {QStringLiteral("/maps/a.opml"), QStringLiteral("/maps/b.png")});
+    QTRY_VERIFY(later.isFinished());
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened[0][0].toString(), QStringLiteral("/maps/a.opml"));
 }
 
 void TstOpenedFileService::laterLaunchHandsItsFilesOver() {

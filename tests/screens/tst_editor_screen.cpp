@@ -166,7 +166,8 @@ private Q_SLOTS:
             for (QAction* action : menu->actions())
                 labels.append(action->text());
             QCOMPARE(labels, (QStringList{"Undo", "Redo", "Add reference document", "Save", "Print mind map",
-                                          "Export PDF", "Export PNG", "Export SVG"}));
+                                          "Export PDF", "Export PNG", "Export SVG", "Export OPML",
+                                          "Export Markdown", "Export FreeMind"}));
             QVERIFY(!menu->actions().at(0)->isEnabled()); // nothing to undo yet
         }
         {
@@ -288,6 +289,23 @@ private Q_SLOTS:
 
         e.fixture.dialogs.replyToSave(e.fixture.dir.filePath("no/such/folder/x.png"));
         e.screen.handlePrintAction(EditorPrintAction::png);
+        QTRY_VERIFY(e.lastMessage().startsWith(QStringLiteral("Print or export failed: ")));
+    }
+
+    // The entries for other editors write the open map in their format.
+    void exportsForOtherEditors() {
+        Editor e;
+        const QString path = e.fixture.dir.filePath("talk.md");
+        e.fixture.dialogs.replyToSave(path);
+        e.screen.handlePrintAction(EditorPrintAction::markdown);
+        QTRY_COMPARE(e.lastMessage(), QStringLiteral("Map exported."));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("# "));
+        QCOMPARE(e.fixture.dialogs.calls().last().extensions, QStringList{"md"});
+
+        e.fixture.dialogs.replyToSave(e.fixture.dir.filePath("no/such/folder/x.mm"));
+        e.screen.handlePrintAction(EditorPrintAction::freeMind);
         QTRY_VERIFY(e.lastMessage().startsWith(QStringLiteral("Print or export failed: ")));
     }
 

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void emptyTrashConfirmation();
     void importsAndExport();
     void handedOverFiles();
+    void handedOverFilesOfOtherKinds();
     void compactLayout();
     void oneMapChangeTouchesOneRow();
     void badLibraryStaysWhole();
@@ -540,6 +541,34 @@ void TestHomeScreen::handedOverFiles() {
     QCOMPARE(f.messages.size(), 3);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(f.controller->maps().size(), 2);
+}
+
+// Outlines and other editors' files handed over are imported as from the import menu and opened; a
+// failing one says which file and why.
+void TestHomeScreen::handedOverFilesOfOtherKinds() {
+    ScreenFixture f;
+    const QString opml = f.writeTemp("talk.opml", "<opml><head><title>Outline talk</title></head><body>"
+                                                  "<outline text=\"Point\"/></body></opml>");
+    const QString freeMind = f.writeTemp("talk.mm", "<map><node TEXT=\"Mind talk\"><icon BUILTIN=\"idea\"/>"
+                                                    "<node TEXT=\"Point\"/></node></map>");
+    const QString broken = f.writeTemp("broken.xmind", "not an archive");
+    f.loadWith({map("1", "Existing")});
+    auto* home = f.show(new HomeScreen(*f.context));
+    QSignalSpy opened(home, &HomeScreen::openEditorRequested);
+
+    home->openHandedOverFiles({opml});
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(f.controller->selectedMap()->title(), QStringLiteral("Outline talk"));
+
+    home->openHandedOverFiles({freeMind, broken});
+    QTRY_COMPARE(opened.size(), 2);
+    QCOMPARE(f.controller->selectedMap()->title(), QStringLiteral("Mind talk"));
+    QTRY_COMPARE(f.messages.size(), 2);
+    QCOMPARE(f.messages.at(0), f.context->l10n().homeInterchangeDropped(1));
+    QVERIFY2(f.messages.at(1).startsWith("Import failed: broken.xmind: "), qPrintable(f.messages.at(1)));
+    QCOMPARE(f.controller->maps().size(), 3);
+    // The import menu offers the other editors' files.
+    QVERIFY(home->topBar()->importMenu()->actions().last()->text().contains("XMind"));
 }
 
 void TestHomeScreen::compactLayout() {

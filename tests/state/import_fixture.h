@@ -4,12 +4,15 @@
 #include "services/file_dialogs.h"
 #include "services/formats/docx_outline_import_service.h"
 #include "services/formats/export_import_service.h"
+#include "services/formats/interchange_service.h"
 #include "services/formats/opml_import_service.h"
 
 // A controller with the import and export services, answering dialogs from a script.
 class ImportFixture : public ControllerFixture {
 public:
-    ImportFixture() : exportImport(dialogs), opml(dialogs), docx(dialogs) { rebuildWithServices(); }
+    ImportFixture() : exportImport(dialogs), opml(dialogs), docx(dialogs), interchange(dialogs) {
+        rebuildWithServices();
+    }
 
     void rebuildWithServices() {
         controller =
@@ -17,7 +20,8 @@ public:
                                                                             .clock = [this] { return time; },
                                                                             .exportImport = &exportImport,
                                                                             .opml = &opml,
-                                                                            .docx = &docx});
+                                                                            .docx = &docx,
+                                                                            .interchange = &interchange});
     }
 
     // The maps the store holds now, as a restarted program would read them.
@@ -55,4 +59,5 @@ public:
     ExportImportService exportImport;
     OpmlImportService opml;
     DocxOutlineImportService docx;
+    InterchangeService interchange;
 };

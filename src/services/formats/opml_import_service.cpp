@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <optional>
 
 namespace {
@@ -26,7 +27,9 @@ constexpr double kVerticalGap = 34;
 struct FlatItem {
     QString text;
     std::optional<QString> note;
+    std::optional<QString> link;
     qsizetype parent = -1;
+    bool collapsed = false;
     int depth = 1;
     bool kept = false;
 };
@@ -53,6 +56,10 @@ FlatItem itemFromElement(const pugi::xml_node& element, qsizetype parent, int de
         OpmlImportService::cleanText(xml_utils::toQString(element.attribute("_note").value()));
     if (!note.isEmpty())
         item.note = note;
+    // Links and folded branches as other outliners write them (and as the OPML export writes them).
+    const QString url = xml_utils::toQString(element.attribute("url").value());
+    if (!url.isEmpty())
+        item.link = url;
     item.parent = parent;
     item.depth = depth;
     return item;
@@ -106,6 +113,25 @@ QString documentTitle(const pugi::xml_document& document, const QString& fallbac
     if (!fallbackTitle.trimmed().isEmpty())
         return fallbackTitle;
     return systemL10n().outlineImportedMapTitle();
+}
+
+// The head's expansionState lists the flat positions of the expanded outlines; an outline with children
+// that it leaves out is folded. Without the element nothing is folded.
+void markCollapsed(QList<FlatItem>& items, const pugi::xml_node& expansionState) {
+    if (!expansionState)
+        return;
+    QSet<qsizetype> expanded;
+    for (const QString& part : xml_utils::textContent(expansionState).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qsizetype index = part.trimmed().toLongLong(&ok);
+        if (ok)
+            expanded.insert(index);
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const qsizetype parent = items[i].parent;
+        if (parent >= 0 && !expanded.contains(parent))
+            items[parent].collapsed = true;
+    }
 }
 
 bool isSpaceOrTab(QChar c) {
@@ -182,7 +208,8 @@ ZarnMap OpmlImportService::parseOpml(const QByteArray& bytes, const QString& fal
         throw OutlineFormatError(l10n.opmlInvalidFile(), QStringLiteral("no body element"));
 
     const QString title = documentTitle(document, fallbackTitle);
-    const QList<FlatItem> items = collectItems(body);
+    QList<FlatItem> items = collectItems(body);
+    markCollapsed(items, xml_utils::firstDescendantNamed(document, "expansionState"));
     if (std::none_of(items.cbegin(), items.cend(), [](const FlatItem& item) { return item.kept; }))
         throw OutlineFormatError(l10n.opmlNoUsableText());
 
@@ -210,7 +237,9 @@ ZarnMap OpmlImportService::parseOpml(const QByteArray& bytes, const QString& fal
                        .positionX = kRootX + kColumnStep * item.depth,
                        .positionY = y,
                        .colorIndex = item.depth % 6,
+                       .isCollapsed = item.collapsed,
                        .notes = item.note,
+                       .link = item.link,
                        .parentId = parentId});
         y += height(node) + kVerticalGap;
         nodes.append(std::move(node));

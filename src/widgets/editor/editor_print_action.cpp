@@ -12,6 +12,12 @@ QString printActionLabel(EditorPrintAction action, const AppLocalizations& l10n)
         return l10n.editorExportPng();
     case EditorPrintAction::svg:
         return l10n.editorExportSvg();
+    case EditorPrintAction::opml:
+        return l10n.editorExportOpml();
+    case EditorPrintAction::markdown:
+        return l10n.editorExportMarkdown();
+    case EditorPrintAction::freeMind:
+        return l10n.editorExportFreeMind();
     }
     return {};
 }
@@ -26,6 +32,11 @@ EditorIcon printActionIcon(EditorPrintAction action) {
         return EditorIcon::picture;
     case EditorPrintAction::svg:
         return EditorIcon::polyline;
+    case EditorPrintAction::opml:
+    case EditorPrintAction::freeMind:
+        return EditorIcon::tree;
+    case EditorPrintAction::markdown:
+        return EditorIcon::textDocument;
     }
     return EditorIcon::printer;
 }

@@ -8,10 +8,13 @@
 class AppLocalizations;
 
 // The print and export choices, in menu order.
-enum class EditorPrintAction { print, pdf, png, svg };
+// The last three write the map for other editors.
+enum class EditorPrintAction { print, pdf, png, svg, opml, markdown, freeMind };
 
 inline QList<EditorPrintAction> allPrintActions() {
-    return {EditorPrintAction::print, EditorPrintAction::pdf, EditorPrintAction::png, EditorPrintAction::svg};
+    return {EditorPrintAction::print,   EditorPrintAction::pdf,  EditorPrintAction::png,
+            EditorPrintAction::svg,     EditorPrintAction::opml, EditorPrintAction::markdown,
+            EditorPrintAction::freeMind};
 }
 QString printActionLabel(EditorPrintAction action, const AppLocalizations& l10n);
 EditorIcon printActionIcon(EditorPrintAction action);

@@ -46,6 +46,7 @@ HomeTopBar::HomeTopBar(QWidget* parent) : QWidget(parent) {
     m_importZarnMap = m_importMenu->addAction(QString());
     m_importWord = m_importMenu->addAction(QString());
     m_importOpml = m_importMenu->addAction(QString());
+    m_importOtherEditor = m_importMenu->addAction(QString());
     m_import->setMenu(m_importMenu);
     m_import->setPopupMode(QToolButton::InstantPopup);
 
@@ -56,6 +57,7 @@ HomeTopBar::HomeTopBar(QWidget* parent) : QWidget(parent) {
     connect(m_importZarnMap, &QAction::triggered, this, &HomeTopBar::importZarnMapChosen);
     connect(m_importWord, &QAction::triggered, this, &HomeTopBar::importWordChosen);
     connect(m_importOpml, &QAction::triggered, this, &HomeTopBar::importOpmlChosen);
+    connect(m_importOtherEditor, &QAction::triggered, this, &HomeTopBar::importOtherEditorChosen);
     m_emptyTrash->setVisible(false);
     QSizePolicy keep = m_emptyTrash->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -121,6 +123,7 @@ void HomeTopBar::retranslate(const AppLocalizations& l10n) {
     m_importZarnMap->setText(l10n.homeImportZarnMap());
     m_importWord->setText(l10n.homeImportWord());
     m_importOpml->setText(l10n.homeImportOpml());
+    m_importOtherEditor->setText(l10n.homeImportOtherEditor());
     m_importMenu->setAccessibleName(l10n.homeImport());
     refresh();
 }
@@ -153,6 +156,7 @@ void HomeTopBar::setScheme(const ColorScheme& scheme) {
     m_importZarnMap->setIcon(line_icons::icon(Icon::file, scheme.onSurfaceVariant));
     m_importWord->setIcon(line_icons::icon(Icon::document, scheme.onSurfaceVariant));
     m_importOpml->setIcon(line_icons::icon(Icon::tree, scheme.onSurfaceVariant));
+    m_importOtherEditor->setIcon(line_icons::icon(Icon::unarchive, scheme.onSurfaceVariant));
     m_newMapIconFilled = line_icons::icon(Icon::plus, scheme.onPrimary);
     m_newMapIconTinted = line_icons::icon(Icon::plus, scheme.onPrimaryContainer);
     m_homeIcon = line_icons::icon(Icon::home, scheme.primary);

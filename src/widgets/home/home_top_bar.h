@@ -42,6 +42,7 @@ Q_SIGNALS:
     void importZarnMapChosen();
     void importWordChosen();
     void importOpmlChosen();
+    void importOtherEditorChosen();
     void newMapClicked();
 
 protected:
@@ -64,6 +65,7 @@ private:
     QAction* m_importZarnMap;
     QAction* m_importWord;
     QAction* m_importOpml;
+    QAction* m_importOtherEditor;
     QIcon m_newMapIconFilled;
     QIcon m_newMapIconTinted;
     QIcon m_homeIcon;

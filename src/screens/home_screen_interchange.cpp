@@ -1,0 +1,36 @@
+// Maps from other editors: imported, opened, and the closing message says what was left out; the other
+// sheets of a file are offered as further maps.
+#include "l10n/app_localizations.h"
+#include "screens/home_screen.h"
+#include "state/zarn_map_controller.h"
+#include "widgets/home/home_confirm_dialog.h"
+#include "widgets/home/when_done.h"
+#include "widgets/ui_context.h"
+
+void HomeScreen::importFromOtherEditor() {
+    whenDone<std::optional<ImportedMaps>>(
+        this, m_context.controller().importFromOtherEditor(),
+        [this](const std::optional<ImportedMaps>& imported) {
+            if (imported)
+                openImported(*imported);
+        },
+        [this](const QString& error) { m_context.showMessage(m_context.l10n().homeImportFailed(error)); });
+}
+
+void HomeScreen::openImported(const ImportedMaps& imported) {
+    openMap(imported.map);
+    const AppLocalizations& l10n = m_context.l10n();
+    if (imported.droppedItems > 0)
+        m_context.showMessage(l10n.homeInterchangeDropped(imported.droppedItems));
+    if (imported.furtherMaps.isEmpty())
+        return;
+    const QList<ZarnMap> further = imported.furtherMaps;
+    HomeConfirmDialog::ask(
+        this, l10n.homeInterchangeMoreSheetsTitle(further.size()), l10n.homeInterchangeMoreSheetsText(),
+        l10n.cancel(), l10n.homeInterchangeImportSheets(), m_context.scheme(), [this, further] {
+            whenDone(
+                this, m_context.controller().addImportedMaps(further),
+                [this] { m_context.showMessage(m_context.l10n().homeInterchangeSheetsImported()); },
+                [this](const QString& error) { m_context.showMessage(error); });
+        });
+}

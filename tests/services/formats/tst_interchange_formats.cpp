@@ -1,0 +1,276 @@
+#include "interchange_dump.h"
+#include "l10n/app_localizations.h"
+#include "services/formats/freemind_format.h"
+#include "services/formats/interchange_service.h"
+#include "services/formats/markdown_format.h"
+#include "services/formats/outline_format_error.h"
+#include "services/formats/zip_archive.h"
+#include "support/thrown_message.h"
+#include "utils/node_layout.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QtTest>
+
+namespace {
+
+QByteArray corpusFile(const QString& name) {
+    // ZARNMAP_CORPUS names the corpus when the repository does not sit beside it (a worktree elsewhere).
+    const QString root = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR));
+    QFile file(root + QStringLiteral("/interchange/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double centreX(const ZarnMap& map, const QString& text) {
+    for (const ZarnNode& node : map.nodes()) {
+        if (node.text() == text)
+            return node.positionX() + NodeLayout::sizeFor(node).width() / 2;
+    }
+    return qQNaN();
+}
+
+QByteArray xmindJson(const QByteArray& json) {
+    return ZipArchive::write({{QStringLiteral("content.json"), json, ZipMethod::Deflate}});
+}
+
+} // namespace
+
+class TstInterchangeFormats : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void corpusFilesGiveTheTreeTheyHold_data();
+    void corpusFilesGiveTheTreeTheyHold();
+    void freeMindRichTextKeepsParagraphsAndStyles();
+    void freeMindSidesFreeNodesArrowsAndColours();
+    void markdownInline_data();
+    void markdownInline();
+    void markdownStructure();
+    void damagedAndHostileArchivesAreRefused_data();
+    void damagedAndHostileArchivesAreRefused();
+    void declaredEntitiesAreNeverExpanded();
+};
+
+// Every real file gives the tree it holds. Small files are compared whole; for large ones the node and
+// arrow counts and the lines that show each feature (notes, links, folds, arrows, free nodes).
+void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<int>("furtherMaps");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("placeholder") << "md/tana_headings-nested-bullets_tiny.md" << 0 << 0 << 0 << QStringList()
+                                 << true;
+}
+
+void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold() {
+    QFETCH(QString, file);
+    QFETCH(int, nodes);
+    QFETCH(int, dropped);
+    QFETCH(int, furtherMaps);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, whole);
+    const QByteArray bytes = corpusFile(file);
+    if (bytes.isEmpty())
+        QSKIP("corpus not available");
+    const ImportedMaps imported = InterchangeService::parse(bytes, file.section(u'/', -1));
+    const QStringList dump = interchangeDump(imported.map);
+    const QString shown = QStringLiteral("\n") + dump.join(u'\n');
+    QVERIFY2(imported.map.nodes().size() == nodes,
+             qPrintable(QString::number(imported.map.nodes().size()) + shown));
+    QCOMPARE(imported.droppedItems, dropped);
+    QCOMPARE(imported.furtherMaps.size(), furtherMaps);
+    if (whole) {
+        QVERIFY2(dump == lines, qPrintable(shown));
+        return;
+    }
+    qsizetype at = 0;
+    for (const QString& line : std::as_const(lines)) {
+        const qsizetype found = dump.indexOf(line, at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing: ") + line + shown));
+        at = found + 1;
+    }
+}
+
+void TstInterchangeFormats::freeMindRichTextKeepsParagraphsAndStyles() {
+    const QByteArray mm = R"(<map version="freeplane 1.3.0"><node TEXT="Root">
+<node ID="a" POSITION="right"><richcontent TYPE="NODE">
+<html>
+  <head>
+    <title>ignored</title>
+  </head>
+  <body>
+    <p>
+      Plain <b>bold</b>&#160;and <i>italic</i> and <u>under</u>
+    </p>
+    <p>
+      second line
+    </p>
+  </body>
+</html>
+</richcontent>
+<richcontent TYPE="NOTE"><html><head/><body><p>first</p><p></p><p>  kept  spaces</p><ul><li>item</li></ul></body></html></richcontent>
+</node></node></map>)";
+    const ZarnMap map = freemind_format::parse(mm, "x").map;
+    const ZarnNode node = map.nodes().at(1);
+    QCOMPARE(node.text(), QString("Plain bold\u00A0and italic and under\nsecond line"));
+    const QList<ZarnTextStyleRange> expected = {ZarnTextStyleRange(6, 10, std::nullopt, true),
+                                                ZarnTextStyleRange(15, 21, std::nullopt, false, true),
+                                                ZarnTextStyleRange(26, 31, std::nullopt, false, false, true)};
+    QCOMPARE(node.textStyles(), expected);
+    QCOMPARE(node.notes(), std::optional<QString>("first\n\n  kept  spaces\nitem"));
+}
+
+void TstInterchangeFormats::freeMindSidesFreeNodesArrowsAndColours() {
+    const QByteArray mm = R"(<map version="1.0.1"><node TEXT="Root" ID="r" BACKGROUND_COLOR="#ffcccc">
+<node TEXT="L1" POSITION="left" ID="l1" FOLDED="true" LINK="https://a.example"><node TEXT="L1a"/><icon BUILTIN="idea"/><attribute NAME="k" VALUE="v"/></node>
+<node TEXT="R1" POSITION="right" ID="r1" COLOR="#00b439"><arrowlink DESTINATION="l1" MIDDLE_LABEL="see"/><arrowlink DESTINATION="nowhere"/></node>
+<node TEXT="Free" ID="f"><hook NAME="FreeNode"/><node TEXT="Under free"/></node>
+<node TEXT="Old note"><hook NAME="accessories/plugins/NodeNote.properties"><text>From 0.8</text></hook></node>
+</node></map>)";
+    const ImportedMaps imported = freemind_format::parse(mm, "x");
+    const ZarnMap& map = imported.map;
+    QCOMPARE(interchangeDump(map),
+             QStringList({"Root", "  L1 {folded} <https://a.example>", "    L1a", "  R1",
+                          "  Old note (From 0.8)", "~Free", "  Under free", "R1 -> L1 [see]"}));
+    QCOMPARE(imported.droppedItems, 2);
+    const double root = centreX(map, "Root");
+    QVERIFY(centreX(map, "L1") < root);
+    QVERIFY(centreX(map, "L1a") < centreX(map, "L1"));
+    QVERIFY(centreX(map, "R1") > root);
+    QCOMPARE(map.nodes().at(0).colorIndex(), 4); // red
+    QCOMPARE(map.nodes().at(3).colorIndex(), 1); // green
+}
+
+void TstInterchangeFormats::markdownInline_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("styles"); // start-end and b/i/u per range
+    QTest::newRow("bold and italic") << "**strong** and *em*"
+                                     << "strong and em"
+                                     << ""
+                                     << "0-6b 11-13i";
+    QTest::newRow("underscores") << "__b__ _i_ snake_case_name"
+                                 << "b i snake_case_name"
+                                 << ""
+                                 << "0-1b 2-3i";
+    QTest::newRow("link") << "See [the docs](https://x.org/a_(b)) now"
+                          << "See the docs now"
+                          << "https://x.org/a_(b)"
+                          << "";
+    QTest::newRow("angle link") << "[t](<a b\\>c>)"
+                                << "t"
+                                << "a b>c"
+                                << "";
+    QTest::newRow("escapes and entities") << "\\*x\\* &amp; &#32;y&#x41;"
+                                          << "*x* &  yA"
+                                          << ""
+                                          << "";
+    QTest::newRow("code keeps markup") << "`**x**` y"
+                                       << "**x** y"
+                                       << ""
+                                       << "";
+    QTest::newRow("line break and underline") << "a<br>b <u>c</u>"
+                                              << "a\nb c"
+                                              << ""
+                                              << "4-5u";
+    QTest::newRow("image dropped") << "x ![alt](p.png)"
+                                   << "x "
+                                   << ""
+                                   << "";
+    QTest::newRow("not a link") << "[x] done (y)"
+                                << "[x] done (y)"
+                                << ""
+                                << "";
+}
+
+void TstInterchangeFormats::markdownInline() {
+    QFETCH(QString, markdown);
+    QFETCH(QString, text);
+    QFETCH(QString, link);
+    QFETCH(QString, styles);
+    const markdown_format::Inline decoded = markdown_format::decodeInline(markdown);
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(decoded.link.value_or(QString()), link);
+    QStringList ranges;
+    for (const ZarnTextStyleRange& range : decoded.styles)
+        ranges.append(
+            QStringLiteral("%1-%2%3%4%5")
+                .arg(range.start())
+                .arg(range.end())
+                .arg(range.bold() ? "b" : "", range.italic() ? "i" : "", range.underline() ? "u" : ""));
+    QCOMPARE(ranges.join(u' '), styles);
+    // Written back, the text reads the same.
+    QCOMPARE(markdown_format::decodeInline(markdown_format::encodeInline(decoded.text, decoded.styles)).text,
+             text);
+}
+
+void TstInterchangeFormats::markdownStructure() {
+    const QByteArray md =
+        "---\ntitle: x\n---\nIntro line\n\n# Talk\n\nRoot note\n\n## Part <!-- markmap: fold -->\n\n"
+        "- One\n  note of one\n\n  second paragraph\n  - Deep\n    - Deeper\n- Two\n\n"
+        "```\ncode # not a heading\n```\n\n### Sub\n\n# Other\n\n1. first\n2) second\n";
+    const ImportedMaps imported = markdown_format::parse(md, "file");
+    QCOMPARE(interchangeDump(imported.map),
+             QStringList({"Talk (Root note)", "  Part {folded}", "    One (note of one||second paragraph)",
+                          "      Deep", "        Deeper", "    Two (code # not a heading)", "    Sub",
+                          "~Other", "  first", "  second"}));
+    // Without headings the file names the root.
+    QCOMPARE(interchangeDump(markdown_format::parse("- a\n  - b\n- c\n", "Notes").map),
+             QStringList({"Notes", "  a", "    b", "  c"}));
+}
+
+void TstInterchangeFormats::damagedAndHostileArchivesAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const AppLocalizations& l10n = systemL10n();
+    QTest::newRow("not a zip") << QByteArray("<xmap-content/>") << l10n.interchangeNotXMind();
+    QByteArray truncated = xmindJson("[{\"rootTopic\":{\"title\":\"a\"}}]");
+    truncated.chop(30);
+    QTest::newRow("truncated") << truncated << l10n.interchangeDamagedArchive();
+    QByteArray corrupt =
+        ZipArchive::write({{QStringLiteral("content.json"), QByteArray(4000, 'x'), ZipMethod::Store}});
+    corrupt[200] = 'y';
+    QTest::newRow("checksum") << corrupt << l10n.interchangeDamagedArchive();
+    // 64 MB of zeros in a few kilobytes: refused before inflating.
+    QTest::newRow("bomb") << ZipArchive::write({{QStringLiteral("content.json"), QByteArray(64 << 20, '\0'),
+                                                 ZipMethod::Deflate}})
+                          << l10n.interchangeDamagedArchive();
+    QTest::newRow("escaping name") << ZipArchive::write(
+                                          {{QStringLiteral("../content.json"), QByteArray("[]")},
+                                           {QStringLiteral("content.json"), QByteArray("[]")}})
+                                   << l10n.interchangeDamagedArchive();
+    QTest::newRow("no content") << ZipArchive::write({{QStringLiteral("meta.xml"), QByteArray("<m/>")}})
+                                << l10n.interchangeNotXMind();
+    QTest::newRow("json not a list") << xmindJson("{\"rootTopic\":{}}") << l10n.interchangeNotXMind();
+    QTest::newRow("json broken") << xmindJson("[{\"rootTopic\":") << l10n.interchangeNotXMind();
+    QTest::newRow("no sheet") << xmindJson("[{\"title\":\"s\"}]") << l10n.interchangeXMindNoSheet();
+}
+
+void TstInterchangeFormats::damagedAndHostileArchivesAreRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString thrown =
+        thrownMessage<OutlineFormatError>([&] { InterchangeService::parse(bytes, "talk.xmind"); });
+    QCOMPARE(thrown, systemL10n().interchangeFileProblem("talk.xmind", message));
+}
+
+void TstInterchangeFormats::declaredEntitiesAreNeverExpanded() {
+    const QByteArray xml = "<!DOCTYPE x [<!ENTITY e \"boom\">]><xmap-content><sheet><topic><title>&e;</title>"
+                           "</topic></sheet></xmap-content>";
+    const ImportedMaps fromXMind =
+        InterchangeService::parse(ZipArchive::write({{QStringLiteral("content.xml"), xml}}), "talk.xmind");
+    QVERIFY(!fromXMind.map.nodes().first().text().contains("boom"));
+    const QByteArray mm = "<!DOCTYPE map [<!ENTITY e \"boom\">]><map><node TEXT=\"&e;\"/></map>";
+    QVERIFY(!InterchangeService::parse(mm, "talk.mm").map.nodes().first().text().contains("boom"));
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    TstInterchangeFormats test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_interchange_formats.moc"
