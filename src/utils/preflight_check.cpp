@@ -57,9 +57,9 @@ DocumentState lightDocumentState(const ReferenceDocument& document) {
     QByteArray base64 = document.data();
     base64.removeIf([](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
     const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded->isEmpty())
+    if (!decoded || decoded.decoded.isEmpty())
         return DocumentState::damaged;
-    const QByteArray& bytes = *decoded;
+    const QByteArray& bytes = decoded.decoded;
     if (isPdf(document)) {
         if (!bytes.left(kPdfHeaderWindow).contains("%PDF-") ||
             !bytes.right(kPdfTrailerWindow).contains("%%EOF"))

@@ -4,6 +4,8 @@
 #include "screens/editor_screen.h"
 #include "screens/home_screen.h"
 #include "screens/stage_screen.h"
+#include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/editor/editor_toolbar.h"
 #include "state/zarn_map_controller.h"
 #include "support/map_builder.h"
 #include "widgets/app_window_title.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -242,7 +245,8 @@ void TstZarnMapApp::keysAndTheBackButtonMoveBetweenPages() {
     QTRY_VERIFY(qobject_cast<EditorScreen*>(pages->top()));
     QCOMPARE(int(app.controller().maps().size()), mapsBefore + 1);
     auto* editor = qobject_cast<EditorScreen*>(pages->top());
-    editor->canvas()->commitEditing(); // the new root opens in the inline editor
+    QTRY_VERIFY(editor->canvas()->editingNodeId()); // the new root opens in the inline editor
+    editor->canvas()->commitEditing();
     editor->takeKeyboardFocus();
 
     // The editor's place for the keyboard sits right after "Home".

@@ -7,8 +7,11 @@
 #include "widgets/canvas_menus/edge_label_handle.h"
 #include "widgets/canvas_menus/link_mode_hint.h"
 #include "widgets/dialogs/single_line_text_dialog.h"
+#include "widgets/editor/preflight_dialog.h"
+#include "widgets/outline/outline_panel.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QToolTip>
@@ -183,6 +186,34 @@ private Q_SLOTS:
         byName.value("One")->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_COMPARE(byName.value("One")->childCount(), 1);
         QCOMPARE(byName.value("One")->child(0)->text(QAccessible::Name), QStringLiteral("Deep"));
+    }
+
+    // Pictures to look at: the link mark and arrow mode's hint with the outline beside the canvas,
+    // and the pre-flight list with its marks.
+    void screenshots() {
+        Editor e;
+        e.controller().updateNodeText(QStringLiteral("a2"),
+                                      QStringLiteral("if a function returns early the caller never sees the "
+                                                     "cleanup that follows it"));
+        e.controller().updateNodeLink(QStringLiteral("a2"), QStringLiteral("not a url"));
+        if (!e.controller().showOutline())
+            e.controller().toggleOutline();
+        e.screen.resize(1100, 700);
+        e.canvas()->startPendingLink(PendingLinkMode::reference, QStringLiteral("a"));
+        QTest::qWait(400);
+        const QString dir = QStringLiteral(ZARNMAP_BINARY_DIR "/shots");
+        QDir().mkpath(dir);
+        QVERIFY(e.screen.grab().save(dir + QStringLiteral("/ui-canvas-editor.png")));
+        e.canvas()->cancelPendingLink();
+
+        PreflightDialog dialog(e.l10n, e.context.scheme());
+        ZarnMap map = *e.controller().selectedMap();
+        map = map.copyWith({.referenceDocuments = QList<ReferenceDocument>{ReferenceDocument(
+                                {.id = "doc", .name = "handout.pdf", .data = QByteArray("broken").toBase64()})}});
+        dialog.setFindings(PreflightCheck::run(map, e.l10n), &map);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(dir + QStringLiteral("/ui-canvas-preflight.png")));
     }
 };
 

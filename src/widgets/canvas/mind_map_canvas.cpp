@@ -73,8 +73,8 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
             cancelPendingLink();
         }
     });
+    CanvasAccessible::install(); // the handles and nodes are described to assistive technology
     updateAccessibleTexts();
-    CanvasAccessible::install(); // the handles are described to assistive technology
     m_menus = new CanvasMenuActions(this);
 }
 

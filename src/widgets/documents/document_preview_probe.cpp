@@ -14,7 +14,7 @@ DocumentState documentPreviewState(const ReferenceDocument& document) {
         return DocumentState::damaged;
     // Loading from a file answers at once; the file goes when the check ends.
     QTemporaryFile file;
-    if (!file.open() || file.write(*decoded) != decoded->size() || !file.flush())
+    if (!file.open() || file.write(decoded.decoded) != decoded.decoded.size() || !file.flush())
         return light;
     file.close();
     QPdfDocument pdf;
