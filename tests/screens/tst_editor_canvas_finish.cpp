@@ -208,8 +208,9 @@ private Q_SLOTS:
 
         PreflightDialog dialog(e.l10n, e.context.scheme());
         ZarnMap map = *e.controller().selectedMap();
-        map = map.copyWith({.referenceDocuments = QList<ReferenceDocument>{ReferenceDocument(
-                                {.id = "doc", .name = "handout.pdf", .data = QByteArray("broken").toBase64()})}});
+        map = map.copyWith(
+            {.referenceDocuments = QList<ReferenceDocument>{ReferenceDocument(
+                 {.id = "doc", .name = "handout.pdf", .data = QByteArray("broken").toBase64()})}});
         dialog.setFindings(PreflightCheck::run(map, e.l10n), &map);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

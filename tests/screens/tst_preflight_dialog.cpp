@@ -92,7 +92,8 @@ private Q_SLOTS:
         auto* dialog = parent.findChild<PreflightDialog*>();
         QTRY_VERIFY(!dialog->isBusy());
         QCOMPARE(dialog->list()->count(), 2);
-        QCOMPARE(dialog->list()->item(0)->text(), QString("Read more\nLink that is not an address: not a url"));
+        QCOMPARE(dialog->list()->item(0)->text(),
+                 QString("Read more\nLink that is not an address: not a url"));
         QCOMPARE(dialog->list()->item(1)->text(),
                  QString("handout.pdf\nDocument that cannot be previewed: damaged or unreadable"));
         QVERIFY(!dialog->list()->item(0)->icon().isNull());

@@ -13,8 +13,8 @@ QByteArray onePagePdf(bool encrypt) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
     };
     if (encrypt)
-        objects.append("<< /Filter /Standard /V 1 /R 2 /Length 40 /P -4 /O <" + QByteArray(64, 'a') + "> /U <" +
-                       QByteArray(64, 'b') + "> >>");
+        objects.append("<< /Filter /Standard /V 1 /R 2 /Length 40 /P -4 /O <" + QByteArray(64, 'a') +
+                       "> /U <" + QByteArray(64, 'b') + "> >>");
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -43,7 +43,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::newRow("readable") << onePagePdf(false) << int(DocumentState::readable);
         QTest::newRow("password") << onePagePdf(true) << int(DocumentState::encrypted);
-        QTest::newRow("header only") << QByteArray("%PDF-1.4\nnothing here\n%%EOF\n") << int(DocumentState::damaged);
+        QTest::newRow("header only") << QByteArray("%PDF-1.4\nnothing here\n%%EOF\n")
+                                     << int(DocumentState::damaged);
         QTest::newRow("cut short") << onePagePdf(false).left(60) << int(DocumentState::damaged);
     }
 
