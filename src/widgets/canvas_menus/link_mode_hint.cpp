@@ -29,7 +29,9 @@ void LinkModeHint::setLook(const ColorScheme& scheme) {
 
 void LinkModeHint::placeWithin(const QRect& area) {
     const int available = std::max(0, area.width() - 2 * kSideMargin);
-    const int width = std::min(available, sizeHint().width());
+    // One line when the canvas is wide enough (padding and a little slack beside the text).
+    const int natural = fontMetrics().horizontalAdvance(text()) + 2 * 16 + 4;
+    const int width = std::min(available, natural);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry(area.left() + (area.width() - width) / 2, area.top() + kTopMargin, width, height);
 }

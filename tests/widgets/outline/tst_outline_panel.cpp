@@ -162,8 +162,8 @@ private Q_SLOTS:
             QApplication::sendEvent(viewport, &help);
             return QToolTip::isVisible() ? QToolTip::text() : QString();
         };
-        QCOMPARE(tipAt(1), longText);
         QCOMPARE(tipAt(0), QString()); // "Root" fits
+        QCOMPARE(tipAt(1), longText);
     }
 
     // Each row reaches a screen reader as a named item holding its two named buttons.
