@@ -88,6 +88,12 @@ public:
     // The number as the mark shows it ("9999+" past that).
     static QString foldMarkLabel(int hiddenCount);
 
+    // The link mark of a node with a link (canvas and stage only, as the fold mark): a small round
+    // badge with a chain in the body's top-left corner.
+    static bool hasLink(const ZarnNode& node);
+    static QRectF linkMarkRect(const QRectF& body);
+    static void paintLinkMark(QPainter& painter, const QRectF& body, const NodePaintOptions& options);
+
     // Forgets the cached text layouts (tests, font changes).
     static void clearTextCache();
 };

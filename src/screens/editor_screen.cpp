@@ -146,6 +146,10 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
         m_context, *m_canvas, [this] { takeKeyboardFocus(); }, this);
     m_clipboard = std::make_unique<EditorClipboard>(m_context);
 
+    // The keyboard's place on the screen sits right after "Home": one Shift+Tab reaches it (Tab
+    // itself adds a child while a node is selected).
+    QWidget::setTabOrder(m_toolbar->homeButton(), this);
+
     connect(&controller, &ZarnMapController::changed, this, &EditorScreen::refresh);
     connect(&m_context, &UiContext::languageChanged, this, &EditorScreen::applyLook);
     connect(&m_context, &UiContext::schemeChanged, this, &EditorScreen::applyLook);
@@ -321,6 +325,12 @@ bool EditorScreen::openNodeMenuFromKeyboard(const QKeyEvent& event) {
 
 bool EditorScreen::handleKey(QKeyEvent* event) {
     using namespace keyboard_shortcuts;
+    // Escape leaves link mode before anything else it may close.
+    if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_Escape &&
+        !hasAnyModifier(event->modifiers()) && m_canvas->pendingLinkMode()) {
+        m_canvas->cancelPendingLink();
+        return true;
+    }
     if (handleFindPasteKey(*event) || openNodeMenuFromKeyboard(*event))
         return true;
     const ZarnMapController& controller = m_context.controller();
@@ -348,6 +358,9 @@ bool EditorScreen::handleKey(QKeyEvent* event) {
         break;
     case EditorKeyAction::addChild:
         addAndEdit([this] { return m_context.controller().addChildToSelected(); });
+        break;
+    case EditorKeyAction::addSibling:
+        addAndEdit([this, id = *selected] { return m_context.controller().addSiblingOf(id); });
         break;
     case EditorKeyAction::deleteNode:
         confirmDeleteNode(*selected, false);

@@ -5,6 +5,7 @@
 #include "utils/map_navigation.h"
 #include "widgets/canvas/canvas_inputs.h"
 #include "widgets/editor/editor_print_action.h"
+#include "widgets/page_stack.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -35,7 +36,7 @@ struct EditorScreenOptions {
 // the optional documents and outline panels. It holds the keyboard focus that carries the editor's
 // shortcuts (keys no focused control consumed end here), asks the canvas to open the inline editor,
 // confirms deletions and runs the print and export menu. Every change goes to the controller.
-class EditorScreen : public QWidget {
+class EditorScreen : public QWidget, public BackNavigable {
     Q_OBJECT
 
 public:
@@ -71,6 +72,8 @@ public:
     void confirmDeleteNode(const QString& nodeId, bool onlyThisNode);
     void confirmDeleteReferenceDocument(const QString& documentId);
     void takeKeyboardFocus();
+    // Back to the home screen, as the Home button does.
+    void navigateBack() override { goHome(); }
 
 Q_SIGNALS:
     void windowTitleChanged(const QString& title);

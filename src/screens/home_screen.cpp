@@ -96,6 +96,10 @@ HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m
         m_filters->searchField()->selectAll();
     });
     m_filters->searchField()->installEventFilter(this);
+    // Ctrl+N: "New map" from anywhere on the screen.
+    auto* create = new QShortcut(QKeySequence::New, this);
+    create->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(create, &QShortcut::activated, this, &HomeScreen::createMap);
 
     retranslate();
     restyle();

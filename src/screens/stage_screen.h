@@ -3,6 +3,7 @@
 #include "models/zarn_map.h"
 #include "utils/stage_navigator.h"
 #include "utils/time_budget.h"
+#include "widgets/page_stack.h"
 #include "widgets/stage/presenter_window.h"
 #include "widgets/theme/color_scheme.h"
 
@@ -29,7 +30,7 @@ class ZarnNode;
 // Presents the controller's selected map: the read-only canvas over the whole window, the toolbar
 // with the timer and the text size, and the panel of the node the presenter clicked. Its selection,
 // view, timer and text size are its own and end with it; it never changes the map.
-class StageScreen : public QWidget {
+class StageScreen : public QWidget, public BackNavigable {
     Q_OBJECT
 
 public:
@@ -83,6 +84,8 @@ public:
     void toggleFullScreen();
     // Leaves the stage: the timer stops and the page goes off the stack.
     void exitStage();
+    // Back to the editor (Alt+Left, the Back mouse button), as Exit does.
+    void navigateBack() override { exitStage(); }
 
 Q_SIGNALS:
     // The stage has been left (and has already taken itself off the page stack).

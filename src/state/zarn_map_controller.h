@@ -162,6 +162,9 @@ public:
     std::optional<QString> addChild(const QString& parentId, std::optional<QPointF> position = std::nullopt);
     std::optional<QString> addChildToSelected();
     std::optional<QString> addChildToSelectedAt(double x, double y);
+    // A new node just after `nodeId` among its siblings (on its side, right below it), selected. A
+    // node without a parent (the root, a free-standing node) gets a child instead.
+    std::optional<QString> addSiblingOf(const QString& nodeId);
     // A new node between the selected node and its parent; it becomes the root in place of a root.
     std::optional<QString> addParentToSelected();
     std::optional<QString> addStandaloneNode(double x, double y);

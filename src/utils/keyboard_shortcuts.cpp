@@ -104,6 +104,8 @@ EditorKeyAction editorKeyAction(const EditorKeyInput& input) {
         return EditorKeyAction::ignore;
     if (isEnterKey(input.key) || input.key == Qt::Key_Tab)
         return EditorKeyAction::addChild;
+    if (input.key == Qt::Key_Insert)
+        return EditorKeyAction::addSibling;
     if (isDeleteKey(input.key))
         return input.selectedNodeIsRoot ? EditorKeyAction::ignore : EditorKeyAction::deleteNode;
     switch (input.key) {
@@ -122,6 +124,12 @@ EditorKeyAction editorKeyAction(const EditorKeyInput& input) {
     default:
         return EditorKeyAction::ignore;
     }
+}
+
+bool isBackKey(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers chord = modifiers & kChordModifiers;
+    return (key == Qt::Key_Left && chord == Qt::AltModifier) ||
+           (key == Qt::Key_Back && chord == Qt::NoModifier);
 }
 
 } // namespace keyboard_shortcuts

@@ -50,6 +50,7 @@ enum class EditorKeyAction {
     undo,
     redo,
     addChild,
+    addSibling, // Insert
     deleteNode,
     toggleFold, // Space
     editNode,   // F2
@@ -75,5 +76,8 @@ struct EditorKeyInput {
 };
 
 EditorKeyAction editorKeyAction(const EditorKeyInput& input);
+
+// Alt+Left, or the keyboard's Back key: the page shown goes back to the one below it.
+bool isBackKey(int key, Qt::KeyboardModifiers modifiers);
 
 } // namespace keyboard_shortcuts

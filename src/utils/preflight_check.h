@@ -1,6 +1,9 @@
 #pragma once
 
+#include "models/reference_document.h"
 #include "models/zarn_map.h"
+
+#include <functional>
 
 #include <QList>
 #include <QSizeF>
@@ -10,14 +13,28 @@
 class AppLocalizations;
 
 // What could go wrong on stage, found before presenting.
-enum class PreflightKind { linkWithoutScheme, linkInvalid, brokenPicture, emptyNode, smallText };
+enum class PreflightKind {
+    linkWithoutScheme,
+    linkInvalid,
+    linkNotAddress,
+    brokenPicture,
+    emptyNode,
+    smallText,
+    documentDamaged,
+    documentEncrypted,
+};
 
 struct PreflightFinding {
     PreflightKind kind;
-    QString nodeId;
+    QString nodeId;  // empty for a document's finding
     QString message; // localised, names the problem
+    QString documentId = {};
     bool operator==(const PreflightFinding&) const = default;
 };
+
+// Whether an attached document can be previewed beside the map.
+enum class DocumentState { readable, damaged, encrypted };
+using DocumentProbe = std::function<DocumentState(const ReferenceDocument&)>;
 
 namespace PreflightCheck {
 
@@ -29,10 +46,17 @@ constexpr double minReadablePx = 18;
 // decoding is the painting layer's.
 using PictureCheck = std::function<bool(const QByteArray& base64)>;
 
-// Findings in the order of the talk route. Text is measured at the zoom the stage walks a node
-// with on that projector, at the stage's text scale.
+// A check of a document's bytes without opening it: Word files through the preview extraction, a
+// password-protected Word file by its encrypted container, PDF files by their header and end mark.
+DocumentState lightDocumentState(const ReferenceDocument& document);
+bool isPdf(const ReferenceDocument& document);
+
+// Findings in the order of the talk route, then the attached documents in their order. Text is
+// measured at the zoom the stage walks a node with on that projector, at the stage's text scale.
+// `probe` tells whether a document can be previewed (the light check when none is given).
 QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n,
-                            const PictureCheck& pictureDecodes, double stageFontScale = 1);
+                            const PictureCheck& pictureDecodes, double stageFontScale = 1,
+                            const DocumentProbe& probe = {});
 // The height in pixels of the node's smallest text on the projector.
 double smallestTextPx(const ZarnNode& node, double stageFontScale = 1);
 

@@ -3,9 +3,12 @@
 #include "l10n/app_localizations.h"
 #include "screens/editor_screen.h"
 #include "screens/home_screen.h"
+#include "screens/stage_screen.h"
 #include "state/zarn_map_controller.h"
 #include "support/map_builder.h"
 #include "widgets/app_window_title.h"
+#include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/editor/editor_toolbar.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_stack.h"
 #include "widgets/ui_context.h"
@@ -14,7 +17,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 class TstZarnMapApp : public QObject {
@@ -29,6 +34,7 @@ private Q_SLOTS:
     void themeSwitchesLive();
     void messagesShowAtTheBottom();
     void openedFilesAreImportedAfterLoading();
+    void keysAndTheBackButtonMoveBetweenPages();
 };
 
 namespace {
@@ -204,3 +210,69 @@ void TstZarnMapApp::openedFilesAreImportedAfterLoading() {
 
 QTEST_MAIN(TstZarnMapApp)
 #include "tst_zarn_map_app.moc"
+
+namespace {
+
+// Presses a key where the keyboard is now, as a user would.
+void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
+}
+
+// The mouse's Back button pressed and released over `widget`.
+void pressBackButton(QWidget* widget) {
+    const QPoint at = widget->rect().center();
+    QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::BackButton, Qt::BackButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::BackButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(widget, &up);
+}
+
+} // namespace
+
+void TstZarnMapApp::keysAndTheBackButtonMoveBetweenPages() {
+    Library library;
+    ZarnMapApp app(optionsFor(library));
+    app.show();
+    QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+    QTRY_VERIFY(loaded(app));
+    PageStack* pages = app.window().pages();
+    const int mapsBefore = int(app.controller().maps().size());
+
+    // Ctrl+N on the home screen makes a new map and opens it.
+    pressKey(&app.window(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_VERIFY(qobject_cast<EditorScreen*>(pages->top()));
+    QCOMPARE(int(app.controller().maps().size()), mapsBefore + 1);
+    auto* editor = qobject_cast<EditorScreen*>(pages->top());
+    QTRY_VERIFY(editor->canvas()->editingNodeId()); // the new root opens in the inline editor
+    editor->canvas()->commitEditing();
+    editor->takeKeyboardFocus();
+
+    // The editor's place for the keyboard sits right after "Home".
+    pressKey(&app.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor->toolbar()->homeButton()));
+    editor->takeKeyboardFocus();
+
+    // F5 opens the stage; Alt+Left goes back to the editor, and again to the home screen.
+    pressKey(&app.window(), Qt::Key_F5);
+    QTRY_VERIFY(qobject_cast<StageScreen*>(pages->top()));
+    pressKey(&app.window(), Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE(pages->top(), static_cast<QWidget*>(editor));
+    editor->takeKeyboardFocus();
+    pressKey(&app.window(), Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE(pages->top(), static_cast<QWidget*>(app.home()));
+    // On the home screen there is nothing below: the key changes nothing.
+    pressKey(&app.window(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(pages->top(), static_cast<QWidget*>(app.home()));
+
+    // The mouse's Back button does the same from over the canvas.
+    app.controller().openMap(QStringLiteral("new"));
+    Q_EMIT app.home()->openEditorRequested(false);
+    editor = qobject_cast<EditorScreen*>(pages->top());
+    QVERIFY(editor);
+    QTest::qWait(20);
+    pressBackButton(editor->canvas());
+    QTRY_COMPARE(pages->top(), static_cast<QWidget*>(app.home()));
+}

@@ -73,6 +73,38 @@ private Q_SLOTS:
         dialog->close();
     }
 
+    // A document that cannot be previewed is named with its own mark; a click shows it.
+    void aDocumentFindingShowsTheDocument() {
+        ScreenFixture f;
+        f.loadWith({MapBuilder("m", "Talk")
+                        .root("r", "Opening", 0, 0)
+                        .node({.id = "words",
+                               .text = "Read more",
+                               .positionX = 400,
+                               .link = QString("not a url"),
+                               .parentId = QString("r")})
+                        .document(ReferenceDocument(
+                            {.id = "doc", .name = "handout.pdf", .data = QByteArray("broken").toBase64()}))
+                        .build()});
+        f.controller->openMap("m");
+        QWidget parent;
+        openPreflightDialog(*f.context, nullptr, &parent);
+        auto* dialog = parent.findChild<PreflightDialog*>();
+        QTRY_VERIFY(!dialog->isBusy());
+        QCOMPARE(dialog->list()->count(), 2);
+        QCOMPARE(dialog->list()->item(0)->text(),
+                 QString("Read more\nLink that is not an address: not a url"));
+        QCOMPARE(dialog->list()->item(1)->text(),
+                 QString("handout.pdf\nDocument that cannot be previewed: damaged or unreadable"));
+        QVERIFY(!dialog->list()->item(0)->icon().isNull());
+        QVERIFY(!dialog->list()->item(1)->icon().isNull());
+        const QRect row = dialog->list()->visualItemRect(dialog->list()->item(1));
+        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row.center());
+        QVERIFY(f.controller->showReferenceDocuments());
+        QCOMPARE(f.controller->selectedReferenceDocumentId().value_or(QString()), QString("doc"));
+        dialog->close();
+    }
+
     void aFindingInAFoldedBranchOpensIt() {
         ScreenFixture f;
         f.loadWith({MapBuilder("m", "Talk")

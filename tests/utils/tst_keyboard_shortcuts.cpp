@@ -103,6 +103,39 @@ private Q_SLOTS:
             << int(Qt::Key_F5) << none << false << true << true << false << A::ignore;
         QTest::newRow("ctrl+0 in a field is the field's")
             << int(Qt::Key_0) << ctrl << false << true << true << false << A::ignore;
+        QTest::newRow("insert adds a sibling")
+            << int(Qt::Key_Insert) << none << false << false << true << false << A::addSibling;
+        QTest::newRow("insert on the root still acts (a child there)")
+            << int(Qt::Key_Insert) << none << false << false << true << true << A::addSibling;
+        QTest::newRow("shift+insert is left alone")
+            << int(Qt::Key_Insert) << shift << false << false << true << false << A::ignore;
+        QTest::newRow("insert while typing is the field's")
+            << int(Qt::Key_Insert) << none << false << true << true << false << A::ignore;
+        QTest::newRow("shift+enter does nothing")
+            << int(Qt::Key_Return) << shift << false << false << true << false << A::ignore;
+        QTest::newRow("alt+enter does nothing")
+            << int(Qt::Key_Return) << alt << false << false << true << false << A::ignore;
+    }
+
+    void backKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("alt+left") << int(Qt::Key_Left) << int(Qt::AltModifier) << true;
+        QTest::newRow("alt+left on the keypad")
+            << int(Qt::Key_Left) << int(Qt::AltModifier | Qt::KeypadModifier) << true;
+        QTest::newRow("back key") << int(Qt::Key_Back) << 0 << true;
+        QTest::newRow("left alone") << int(Qt::Key_Left) << 0 << false;
+        QTest::newRow("ctrl+alt+left")
+            << int(Qt::Key_Left) << int(Qt::AltModifier | Qt::ControlModifier) << false;
+        QTest::newRow("alt+right") << int(Qt::Key_Right) << int(Qt::AltModifier) << false;
+    }
+
+    void backKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, back);
+        QCOMPARE(isBackKey(key, Qt::KeyboardModifiers(modifiers)), back);
     }
 
     void editorKeys() {

@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "painting/picture_decode.h"
+#include "services/formats/zip_archive.h"
 #include "support/map_builder.h"
 #include "utils/preflight_check.h"
 
@@ -19,6 +20,16 @@ QByteArray pngBase64() {
     image.save(&buffer, "PNG");
     return bytes.toBase64();
 }
+
+QByteArray docxSaying(const QByteArray& text) {
+    return ZipArchive::write(
+        {{QStringLiteral("word/document.xml"),
+          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+          "<w:body><w:p><w:r><w:t>" +
+              text + "</w:t></w:r></w:p></w:body></w:document>"}});
+}
+
+const QByteArray kPdf = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
 
 const AppLocalizations& english() {
     return l10nForPreferredLanguages({QStringLiteral("en")});
@@ -89,6 +100,76 @@ private Q_SLOTS:
         QVERIFY(PreflightCheck::run(MapBuilder("c").root("r", "Fine").build(), english(),
                                     &PictureDecode::decodesBase64)
                     .isEmpty());
+    }
+
+    // Each link is judged as an address, a path, or neither.
+    void linksThatAreNoAddress_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("kind"); // -1: no finding
+        QTest::newRow("words") << "not a url" << int(PreflightKind::linkNotAddress);
+        QTest::newRow("one word") << "slides" << int(PreflightKind::linkNotAddress);
+        QTest::newRow("bare host") << "example.org" << int(PreflightKind::linkWithoutScheme);
+        QTest::newRow("broken address") << "http://exa mple.org/" << int(PreflightKind::linkInvalid);
+        QTest::newRow("file path") << "/home/ana/deck.pdf" << -1;
+        QTest::newRow("full address") << "https://example.org" << -1;
+    }
+
+    void linksThatAreNoAddress() {
+        QFETCH(QString, link);
+        QFETCH(int, kind);
+        const ZarnMap map = MapBuilder("m")
+                                .root("r", "A readable opening")
+                                .node({.id = "n", .text = "Go", .link = link, .parentId = QString("r")})
+                                .build();
+        const QList<PreflightFinding> findings = PreflightCheck::run(map, english(), &PictureDecode::decodesBase64);
+        if (kind < 0) {
+            QVERIFY(findings.isEmpty());
+            return;
+        }
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(int(findings[0].kind), kind);
+        QCOMPARE(findings[0].nodeId, QString("n"));
+        QVERIFY(findings[0].message.endsWith(link));
+    }
+
+    // Documents that cannot be previewed are named by their id, after the nodes.
+    void documentsThatCannotBePreviewed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data"); // as stored: base64
+        QTest::addColumn<int>("kind");        // -1: no finding
+        QTest::newRow("readable pdf") << "deck.pdf" << kPdf.toBase64() << -1;
+        QTest::newRow("truncated pdf")
+            << "deck.pdf" << kPdf.left(40).toBase64() << int(PreflightKind::documentDamaged);
+        QTest::newRow("not a pdf") << "deck.pdf" << QByteArray("hello").toBase64()
+                                   << int(PreflightKind::documentDamaged);
+        QTest::newRow("not base64") << "deck.pdf" << QByteArray("%%%") << int(PreflightKind::documentDamaged);
+        QTest::newRow("readable docx") << "notes.docx" << docxSaying("Hello").toBase64() << -1;
+        QTest::newRow("damaged docx")
+            << "notes.docx" << QByteArray("PK garbage").toBase64() << int(PreflightKind::documentDamaged);
+        QTest::newRow("password docx")
+            << "notes.docx" << (QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(512, '\0')).toBase64()
+            << int(PreflightKind::documentEncrypted);
+    }
+
+    void documentsThatCannotBePreviewed() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(int, kind);
+        const ReferenceDocument document({.id = "d", .name = name, .data = data});
+        const ZarnMap map = MapBuilder("m").root("r", "A readable opening").document(document).build();
+        const QList<PreflightFinding> findings = PreflightCheck::run(map, english(), &PictureDecode::decodesBase64);
+        if (kind < 0) {
+            QVERIFY(findings.isEmpty());
+            return;
+        }
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(int(findings[0].kind), kind);
+        QCOMPARE(findings[0].documentId, QString("d"));
+        QVERIFY(findings[0].nodeId.isEmpty());
+        // A probe given by the caller decides instead.
+        QVERIFY(PreflightCheck::run(map, english(), &PictureDecode::decodesBase64, 1, [](const ReferenceDocument&) {
+                    return DocumentState::readable;
+                }).isEmpty());
     }
 
     void textSizeFollowsTheStageZoomAndTextScale() {

@@ -100,6 +100,14 @@ bool CanvasNodeItem::hasNotes() const {
     return m_node.notes() && !m_node.notes()->trimmed().isEmpty();
 }
 
+bool CanvasNodeItem::showsLinkMark() const {
+    return !m_flags.editing && NodePainter::hasLink(m_node);
+}
+
+QRectF CanvasNodeItem::linkMarkRect() const {
+    return NodePainter::linkMarkRect(bodyRect());
+}
+
 bool CanvasNodeItem::showsResizeHandle() const {
     return m_flags.selected && !m_flags.editing && !m_flags.readOnly && !m_flags.stageMode;
 }
@@ -141,6 +149,8 @@ void CanvasNodeItem::paint(QPainter& painter, const ColorScheme& scheme, const N
         options.borderColor = borderColor(scheme);
     }
     NodePainter::paint(painter, body, m_node, options);
+    if (showsLinkMark())
+        NodePainter::paintLinkMark(painter, body, options);
     if (showsFoldMark())
         NodePainter::paintFoldMark(painter, body, m_flags.addChildOnLeft, m_flags.hiddenCount, options);
     paintHandles(painter, scheme);

@@ -59,6 +59,9 @@ public:
     bool showsResizeHandle() const;
     bool showsAddChildButton() const;
     bool showsFoldMark() const { return m_flags.hiddenCount > 0 && !m_flags.stageMode; }
+    // A node with a link shows a mark (on the stage too); not while its text is edited.
+    bool showsLinkMark() const;
+    QRectF linkMarkRect() const;
 
     const Flags& flags() const { return m_flags; }
     // Returns true when the border changes state (selected or highlighted): the change then glides

@@ -73,8 +73,8 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
             cancelPendingLink();
         }
     });
+    CanvasAccessible::install(); // the handles and nodes are described to assistive technology
     updateAccessibleTexts();
-    CanvasAccessible::install(); // the handles are described to assistive technology
     m_menus = new CanvasMenuActions(this);
 }
 
@@ -105,6 +105,7 @@ void MindMapCanvas::setInputs(const CanvasInputs& inputs, const ControllerChange
     const std::optional<QString> previousSelection = m_inputs.selectedNodeId;
     const bool firstInputs = !m_hadInputs;
     m_inputs = inputs;
+    ++m_inputsGeneration;
     m_hadInputs = true;
     useTransform(inputs.transformationController ? inputs.transformationController.data() : m_localTransform);
 
@@ -582,4 +583,5 @@ void MindMapCanvas::updateAccessibleTexts() {
         description = m_l10n ? m_l10n->canvasNoSelectionDescription() : QStringLiteral("No node selected");
     }
     setAccessibleDescription(description);
+    CanvasAccessible::selectionChanged(this);
 }

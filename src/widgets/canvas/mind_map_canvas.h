@@ -39,6 +39,8 @@ public:
     // selection change repaints two nodes instead of the whole map.
     void setInputs(const CanvasInputs& inputs, const ControllerChange* change = nullptr);
     const CanvasInputs& inputs() const { return m_inputs; }
+    // Grows with every new set of inputs (what assistive technology was told may be stale).
+    quint64 inputsGeneration() const { return m_inputsGeneration; }
     void setCallbacks(CanvasCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     const CanvasCallbacks& callbacks() const { return m_callbacks; }
     void setColorScheme(const ColorScheme& scheme);
@@ -72,6 +74,8 @@ public:
     void stopFollowing();
     // The name (and tooltip) of a node's fold mark: how many nodes it hides; empty without one.
     QString foldMarkName(const QString& id) const;
+    // The tooltip of a node's link mark when the point lies on it ("Link: <address>"); else empty.
+    QString linkMarkTip(const QString& nodeId, QPointF viewportPoint) const;
     double safeCurrentScale() const { return CanvasGeometry::safeScale(viewMatrix()); }
     QPointF adjustedDelta(QPointF delta) const;
     double minScale() const override;
@@ -114,6 +118,8 @@ Q_SIGNALS:
     void nodeNotesTapped(const QString& nodeId);
     void touchActionsVisibleChanged(bool visible);
     void editingNodeChanged(const std::optional<QString>& nodeId);
+    // Link mode started, ended or changed its mode.
+    void pendingLinkChanged();
     // The view moved or zoomed (overlays follow it).
     void viewChanged();
     // New inputs, colours or texts (overlays rebuild from them).
@@ -195,6 +201,7 @@ private:
     CanvasPointerInput pointerInput(QMouseEvent* event, CanvasPointerInput::Type type) const;
 
     CanvasInputs m_inputs;
+    quint64 m_inputsGeneration = 0;
     CanvasCallbacks m_callbacks;
     CanvasScene m_scene;
     CanvasInputHandler m_input{*this};

@@ -158,6 +158,8 @@ bool MindMapCanvas::event(QEvent* event) {
             tip = m_l10n ? m_l10n->canvasNotes() : QStringLiteral("Notes");
         else if (hit.part == CanvasHit::Part::foldMark)
             tip = foldMarkName(hit.nodeId);
+        else if (hit.part == CanvasHit::Part::body)
+            tip = linkMarkTip(hit.nodeId, help->pos());
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -171,6 +173,15 @@ bool MindMapCanvas::event(QEvent* event) {
 }
 
 // --- Hit testing and taps -------------------------------------------------------------------------
+
+QString MindMapCanvas::linkMarkTip(const QString& nodeId, QPointF viewportPoint) const {
+    const CanvasNodeItem* item = m_scene.item(nodeId);
+    if (!item || !item->showsLinkMark() ||
+        !item->linkMarkRect().contains(viewMatrix().inverted(viewportPoint)))
+        return {};
+    const QString link = item->node().link().value_or(QString()).trimmed();
+    return m_l10n ? m_l10n->canvasLinkMarkTip(link) : QStringLiteral("Link: %1").arg(link);
+}
 
 CanvasHit MindMapCanvas::hitAt(QPointF viewportPoint) const {
     const QPointF p = viewMatrix().inverted(viewportPoint);
@@ -274,11 +285,15 @@ void MindMapCanvas::startPendingLink(PendingLinkMode mode, const QString& source
         return;
     m_pendingLinkMode = mode;
     m_pendingLinkSourceId = sourceId;
+    Q_EMIT pendingLinkChanged();
 }
 
 void MindMapCanvas::cancelPendingLink() {
+    if (!m_pendingLinkMode && !m_pendingLinkSourceId)
+        return;
     m_pendingLinkMode.reset();
     m_pendingLinkSourceId.reset();
+    Q_EMIT pendingLinkChanged();
 }
 
 void MindMapCanvas::completePendingLink(PendingLinkMode mode, const QString& sourceId,

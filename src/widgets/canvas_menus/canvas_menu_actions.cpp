@@ -5,6 +5,7 @@
 #include "utils/time_budget.h"
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/canvas_menus/edge_label_handle.h"
+#include "widgets/canvas_menus/link_mode_hint.h"
 #include "widgets/canvas_menus/node_color_sheet.h"
 #include "widgets/canvas_menus/node_image_picker.h"
 #include "widgets/canvas_menus/touch_node_action_bar.h"
@@ -12,6 +13,7 @@
 #include "widgets/dialogs/node_notes_dialog.h"
 #include "widgets/dialogs/single_line_text_dialog.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QLocale>
 #include <QMenu>
@@ -39,6 +41,8 @@ CanvasMenuActions::CanvasMenuActions(MindMapCanvas* canvas) : QObject(canvas), m
     m_barTexts = &l10n();
     m_barScheme = canvas->colorScheme();
     m_touchBar = new TouchNodeActionBar(l10n(), canvas->colorScheme(), canvas);
+    m_linkHint = new LinkModeHint(canvas);
+    connect(canvas, &MindMapCanvas::pendingLinkChanged, this, &CanvasMenuActions::refreshLinkModeHint);
     connect(canvas, &MindMapCanvas::nodeSecondaryTapped, this,
             [this](const QString& id, QPoint global) { showNodeMenuAt(id, global); });
     connect(canvas, &MindMapCanvas::canvasSecondaryTapped, this,
@@ -52,8 +56,11 @@ CanvasMenuActions::CanvasMenuActions(MindMapCanvas* canvas) : QObject(canvas), m
 }
 
 bool CanvasMenuActions::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_canvas && event->type() == QEvent::Resize)
+    if (watched == m_canvas && event->type() == QEvent::Resize) {
         refreshTouchBar();
+        if (m_linkHint->isVisible())
+            m_linkHint->placeWithin(m_canvas->rect());
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -287,8 +294,16 @@ void CanvasMenuActions::beginEditingEdge(const QString& edgeId) {
     if (!edge)
         return;
     const AppLocalizations& texts = l10n();
-    auto* dialog = new SingleLineTextDialog(texts.editNode(), texts.dialogArrowLabelField(), edge->label(),
-                                            texts, m_canvas->colorScheme(), popupParent());
+    // One editor per arrow: a second request (a repeated double click) goes to the open one.
+    if (m_edgeDialog) {
+        m_edgeDialog->raise();
+        m_edgeDialog->activateWindow();
+        m_edgeDialog->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    auto* dialog = new SingleLineTextDialog(texts.dialogArrowLabelField(), texts.dialogArrowLabelField(),
+                                            edge->label(), texts, m_canvas->colorScheme(), popupParent());
+    m_edgeDialog = dialog;
     openTextEntryDialog(dialog, m_canvas.data(), [this, edgeId](const QString& text) {
         if (const auto update = m_canvas->callbacks().updateEdgeLabel)
             update(edgeId, text);
@@ -360,6 +375,33 @@ void CanvasMenuActions::refreshOverlays() {
     }
     refreshTouchBar();
     refreshLabelHandles();
+    refreshLinkModeHint();
+}
+
+void CanvasMenuActions::refreshLinkModeHint() {
+    if (!m_canvas)
+        return;
+    const std::optional<PendingLinkMode> mode = m_canvas->pendingLinkMode();
+    if (!mode) {
+        m_linkHint->hide();
+        return;
+    }
+    const QString text =
+        *mode == PendingLinkMode::reference ? l10n().canvasArrowModeHint() : l10n().canvasLinkModeHint();
+    const bool appearing = m_linkHint->isHidden() || m_linkHint->text() != text;
+    if (appearing) {
+        m_linkHint->setText(text);
+        m_linkHint->setAccessibleName(text);
+        m_linkHint->setLook(m_canvas->colorScheme());
+    }
+    m_linkHint->placeWithin(m_canvas->rect());
+    m_linkHint->show();
+    m_linkHint->raise();
+    // Screen readers hear what the mode waits for.
+    if (appearing) {
+        QAccessibleEvent alert(m_linkHint, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void CanvasMenuActions::refreshTouchBar() {

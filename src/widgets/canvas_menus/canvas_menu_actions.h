@@ -14,6 +14,7 @@
 class AppLocalizations;
 class EdgeLabelHandle;
 class FileDialogs;
+class LinkModeHint;
 class MindMapCanvas;
 class TouchNodeActionBar;
 
@@ -52,6 +53,8 @@ public:
     void moveReferenceEdgeControl(const QString& edgeId, QPointF screenDelta);
 
     TouchNodeActionBar* touchBar() const { return m_touchBar; }
+    // Shown while link mode waits for its target node.
+    LinkModeHint* linkModeHint() const { return m_linkHint; }
     EdgeLabelHandle* labelHandle(const QString& edgeId) const { return m_handles.value(edgeId); }
 
 protected:
@@ -67,6 +70,7 @@ private:
 
     void refreshOverlays();
     void refreshTouchBar();
+    void refreshLinkModeHint();
     void refreshLabelHandles();
     void placeLabelHandles();
 
@@ -74,8 +78,10 @@ private:
     FileDialogs* m_fileDialogs = nullptr;
     std::function<void(const QString&)> m_showMessage;
     TouchNodeActionBar* m_touchBar = nullptr;
+    LinkModeHint* m_linkHint = nullptr;
     QString m_touchBarKey;
     const AppLocalizations* m_barTexts = nullptr;
     ColorScheme m_barScheme;
     QHash<QString, EdgeLabelHandle*> m_handles;
+    QPointer<QWidget> m_edgeDialog;
 };

@@ -71,6 +71,10 @@ void TextEntryDialog::setField(QWidget* field, const QString& label) {
     setFocusProxy(field);
 }
 
+void TextEntryDialog::addUnderField(QWidget* widget) {
+    m_content->addWidget(widget);
+}
+
 void TextEntryDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_field)

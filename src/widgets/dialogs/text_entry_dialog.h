@@ -28,6 +28,8 @@ protected:
     // Puts the field (and its visible label, when it has one) between the title and the buttons;
     // the field gets the focus when the dialog shows.
     void setField(QWidget* field, const QString& label = QString());
+    // A line under the field (a hint about what was typed).
+    void addUnderField(QWidget* widget);
 
     void showEvent(QShowEvent* event) override;
 

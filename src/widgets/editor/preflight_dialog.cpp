@@ -4,6 +4,10 @@
 #include "painting/picture_decode.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/canvas_menus/menu_icons.h"
+#include "widgets/documents/document_preview_probe.h"
+#include "widgets/documents/reference_document_kind.h"
+#include "widgets/editor/editor_icons.h"
 #include "widgets/theme/color_scheme.h"
 #include "widgets/ui_context.h"
 
@@ -25,8 +29,9 @@ PreflightDialog::PreflightDialog(const QList<PreflightFinding>& findings, const 
 }
 
 PreflightDialog::PreflightDialog(const AppLocalizations& l10n, const ColorScheme& scheme, QWidget* parent)
-    : QDialog(parent), m_l10n(l10n), m_summary(new QLabel(this)), m_progress(new QProgressBar(this)),
-      m_list(new QListWidget(this)), m_close(new QPushButton(l10n.editorPreflightClose(), this)) {
+    : QDialog(parent), m_l10n(l10n), m_markColor(scheme.primary), m_summary(new QLabel(this)),
+      m_progress(new QProgressBar(this)), m_list(new QListWidget(this)),
+      m_close(new QPushButton(l10n.editorPreflightClose(), this)) {
     setWindowTitle(l10n.editorPreflightCheck());
     setAccessibleName(l10n.editorPreflightCheck());
     setModal(false);
@@ -48,6 +53,7 @@ PreflightDialog::PreflightDialog(const AppLocalizations& l10n, const ColorScheme
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName(l10n.editorPreflightChecking());
     m_list->setAccessibleName(l10n.editorPreflightCheck());
+    m_list->setIconSize(QSize(20, 20));
     m_list->setVisible(false);
     m_close->setAccessibleName(l10n.editorPreflightClose());
 
@@ -63,8 +69,13 @@ PreflightDialog::PreflightDialog(const AppLocalizations& l10n, const ColorScheme
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = m_list->row(item);
-        if (row >= 0 && row < m_findings.size())
-            Q_EMIT nodeRequested(m_findings[row].nodeId);
+        if (row < 0 || row >= m_findings.size())
+            return;
+        const PreflightFinding& finding = m_findings[row];
+        if (!finding.documentId.isEmpty())
+            Q_EMIT documentRequested(finding.documentId);
+        else
+            Q_EMIT nodeRequested(finding.nodeId);
     });
 }
 
@@ -78,10 +89,43 @@ void PreflightDialog::setFindings(const QList<PreflightFinding>& findings, const
     // Twenty "Picture that does not decode" rows say nothing until each names its node.
     const QFontMetrics metrics(m_list->font());
     for (const PreflightFinding& finding : findings) {
-        const ZarnNode* node = map ? map->findNode(finding.nodeId) : nullptr;
-        const QString name =
-            node ? metrics.elidedText(node->text().simplified(), Qt::ElideRight, 420) : QString();
-        auto* item = new QListWidgetItem(name.isEmpty() ? finding.message : name + u'\n' + finding.message);
+        QString name;
+        QIcon mark;
+        if (!finding.documentId.isEmpty()) {
+            for (const ReferenceDocument& document :
+                 map ? map->referenceDocuments() : QList<ReferenceDocument>()) {
+                if (document.id() == finding.documentId) {
+                    name = document.name();
+                    mark = editorIcon(documentIcon(document), m_markColor);
+                }
+            }
+            if (mark.isNull())
+                mark = editorIcon(EditorIcon::genericFile, m_markColor);
+        } else {
+            const ZarnNode* node = map ? map->findNode(finding.nodeId) : nullptr;
+            name = node ? node->text().simplified() : QString();
+            switch (finding.kind) {
+            case PreflightKind::linkWithoutScheme:
+            case PreflightKind::linkInvalid:
+            case PreflightKind::linkNotAddress:
+                mark = menuIcon(MenuIcon::link, m_markColor);
+                break;
+            case PreflightKind::brokenPicture:
+                mark = menuIcon(MenuIcon::image, m_markColor);
+                break;
+            case PreflightKind::smallText:
+                mark = editorIcon(EditorIcon::textSize, m_markColor);
+                break;
+            default:
+                mark = editorIcon(EditorIcon::smallCircle, m_markColor);
+                break;
+            }
+        }
+        name = metrics.elidedText(name, Qt::ElideRight, 420);
+        auto* item =
+            new QListWidgetItem(mark, name.isEmpty() ? finding.message : name + u'\n' + finding.message);
+        item->setData(Qt::AccessibleTextRole,
+                      name.isEmpty() ? finding.message : name + QStringLiteral(": ") + finding.message);
         m_list->addItem(item);
     }
     m_list->setVisible(!findings.isEmpty());
@@ -114,7 +158,7 @@ public:
         m_checked = *map;
         m_stale = false;
         m_watcher.setFuture(QtConcurrent::run([map = *map, l10n = m_l10n] {
-            return PreflightCheck::run(map, *l10n, &PictureDecode::decodesBase64);
+            return PreflightCheck::run(map, *l10n, &PictureDecode::decodesBase64, 1, documentPreviewState);
         }));
     }
 
@@ -153,6 +197,12 @@ void openPreflightDialog(UiContext& context, MindMapCanvas* canvas, QWidget* par
             if (view)
                 view->centerNodeInViewport(id);
         });
+    });
+    // A document's finding shows it in the documents panel.
+    QObject::connect(dialog, &PreflightDialog::documentRequested, dialog, [controller](const QString& id) {
+        if (!controller->showReferenceDocuments())
+            controller->toggleReferenceDocuments();
+        controller->selectReferenceDocument(id);
     });
     dialog->show();
     (new PreflightRun(controller, context.l10n(), dialog))->start();

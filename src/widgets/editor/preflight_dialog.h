@@ -2,6 +2,7 @@
 
 #include "utils/preflight_check.h"
 
+#include <QColor>
 #include <QDialog>
 
 class AppLocalizations;
@@ -22,7 +23,8 @@ public:
     // Busy until the findings arrive through setFindings.
     PreflightDialog(const AppLocalizations& l10n, const ColorScheme& scheme, QWidget* parent = nullptr);
 
-    // With the checked map, each row names its node above the problem.
+    // With the checked map, each row names its node or document above the problem, after a mark
+    // for its kind (link, picture, text, document).
     void setFindings(const QList<PreflightFinding>& findings, const ZarnMap* map = nullptr);
     bool isBusy() const { return m_busy; }
 
@@ -32,9 +34,11 @@ public:
 
 Q_SIGNALS:
     void nodeRequested(const QString& nodeId);
+    void documentRequested(const QString& documentId);
 
 private:
     const AppLocalizations& m_l10n;
+    QColor m_markColor;
     QList<PreflightFinding> m_findings;
     QLabel* m_summary;
     QProgressBar* m_progress;

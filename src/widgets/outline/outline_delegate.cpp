@@ -44,33 +44,61 @@ QSize OutlineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     return QSize(option.rect.width(), kRowHeight);
 }
 
-namespace {
-// At most two lines, the second cut with an ellipsis.
-QString twoLines(const QString& text, const QFont& font, int width) {
-    const QFontMetrics metrics(font);
-    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font);
+OutlineLabelLines outlineLabelLines(const QString& text, const QFont& font, int width) {
+    OutlineLabelLines result;
+    if (width <= 0)
+        return result;
+    // Line breaks of the text stay line breaks; everything else wraps at spaces (or inside a word
+    // longer than the row), and the space at a wrap stays with the line before it.
+    const QString shown = QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    QList<std::pair<int, int>> spans; // start and length of the first three lines
     layout.beginLayout();
-    QString result;
-    for (int lineNo = 0; lineNo < 2; ++lineNo) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+    for (QTextLine line = layout.createLine(); line.isValid() && spans.size() < 3;
+         line = layout.createLine()) {
         line.setLineWidth(width);
-        const QString piece = text.mid(line.textStart(), line.textLength()).trimmed();
-        const bool more = line.textStart() + line.textLength() < text.size();
-        if (lineNo == 1 && more) {
-            result += metrics.elidedText(piece + QStringLiteral("…………"), Qt::ElideRight, width);
-            break;
-        }
-        result += (lineNo ? QStringLiteral("\n") : QString()) + piece;
+        spans.append({line.textStart(), line.textLength()});
     }
     layout.endLayout();
+    const auto piece = [&shown](std::pair<int, int> span) {
+        return shown.mid(span.first, span.second).remove(QChar::LineSeparator);
+    };
+    for (qsizetype i = 0; i < std::min<qsizetype>(spans.size(), 2); ++i)
+        result.lines.append(piece(spans[i]));
+    if (spans.size() < 3 || shown.mid(spans[2].first).trimmed().isEmpty())
+        return result;
+    // More follows: the second line holds the rest of the text, cut with an ellipsis.
+    const QFontMetrics metrics(font);
+    const QString rest =
+        shown.mid(spans[1].first).replace(QChar::LineSeparator, QLatin1Char(' ')).simplified();
+    QString elided = metrics.elidedText(rest, Qt::ElideRight, width);
+    if (elided == rest)
+        elided = metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+    result.lines[1] = elided;
+    result.cut = true;
     return result;
 }
+
+namespace {
+
+QFont labelFont(const QFont& base, bool selected, bool empty) {
+    QFont font = base;
+    font.setPixelSize(14);
+    font.setWeight(selected ? QFont::Bold : QFont::Medium);
+    font.setItalic(empty);
+    return font;
+}
+
 } // namespace
+
+QRect OutlineDelegate::labelRect(const QRect& rowRect, int depth) {
+    const int labelLeft = rowRect.left() + depth * 18 + 12 + 16 + 8;
+    return QRect(labelLeft, rowRect.top() + 4, std::max(0, editRect(rowRect).left() - 4 - labelLeft),
+                 rowRect.height() - 8);
+}
 
 void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
@@ -89,19 +117,21 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     (index.data(OutlineModel::HasChildrenRole).toBool() ? m_tree : m_dot).paint(painter, iconRect);
 
     const QRect edit = editRect(row);
-    const int labelLeft = iconRect.right() + 1 + 8;
-    const QRect labelRect(labelLeft, row.top() + 4, std::max(0, edit.left() - 4 - labelLeft),
-                          row.height() - 8);
-    QFont font = option.font;
-    font.setPixelSize(14);
+    const QRect label = labelRect(row, depth);
     const bool empty = index.data(OutlineModel::IsEmptyTextRole).toBool();
-    font.setWeight(selected ? QFont::Bold : QFont::Medium);
-    font.setItalic(empty);
+    const QFont font = labelFont(option.font, selected, empty);
     painter->setFont(font);
     painter->setPen(empty ? m_scheme.onSurfaceVariant
                           : (selected ? m_scheme.onPrimaryContainer : m_scheme.onSurface));
-    const QString label = empty ? m_emptyLabel : index.data(Qt::DisplayRole).toString();
-    painter->drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft, twoLines(label, font, labelRect.width()));
+    const QString text = empty ? m_emptyLabel : index.data(Qt::DisplayRole).toString();
+    const QStringList lines = outlineLabelLines(text, font, label.width()).lines;
+    const int lineHeight = QFontMetrics(font).lineSpacing();
+    int y = label.top() + (label.height() - lineHeight * int(lines.size())) / 2;
+    for (const QString& line : lines) {
+        painter->drawText(QRect(label.left(), y, label.width(), lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                          line);
+        y += lineHeight;
+    }
 
     m_edit.paint(painter, edit.adjusted(6, 6, -6, -6));
     m_add.paint(painter, addRect(row).adjusted(6, 6, -6, -6));
@@ -118,9 +148,18 @@ bool OutlineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         case Part::addChild:
             QToolTip::showText(event->globalPos(), m_addTip, view);
             return true;
-        case Part::row:
-            QToolTip::hideText();
+        case Part::row: {
+            // A row cut short shows its whole text.
+            const bool empty = index.data(OutlineModel::IsEmptyTextRole).toBool();
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const QRect label = labelRect(option.rect, index.data(OutlineModel::DepthRole).toInt());
+            const bool selected = index.data(OutlineModel::SelectedRole).toBool();
+            if (!empty && outlineLabelLines(text, labelFont(option.font, selected, false), label.width()).cut)
+                QToolTip::showText(event->globalPos(), text.trimmed(), view);
+            else
+                QToolTip::hideText();
             return true;
+        }
         }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -3,7 +3,16 @@
 #include "widgets/theme/color_scheme.h"
 
 #include <QIcon>
+#include <QStringList>
 #include <QStyledItemDelegate>
+
+// A row's label as drawn: at most two lines, wrapped at spaces (none lost), the second cut with an
+// ellipsis when the text goes on (`cut`).
+struct OutlineLabelLines {
+    QStringList lines;
+    bool cut = false;
+};
+OutlineLabelLines outlineLabelLines(const QString& text, const QFont& font, int width);
 
 // Paints one outline row: tree or dot icon, the label on up to two lines, edit and add-child buttons.
 class OutlineDelegate : public QStyledItemDelegate {
@@ -22,6 +31,8 @@ public:
     Part partAt(const QRect& rowRect, const QPoint& point) const;
     static QRect editRect(const QRect& rowRect);
     static QRect addRect(const QRect& rowRect);
+    // Where the label goes in a row of this depth.
+    static QRect labelRect(const QRect& rowRect, int depth);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

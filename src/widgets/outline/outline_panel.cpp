@@ -1,6 +1,7 @@
 #include "widgets/outline/outline_panel.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/outline/outline_accessible.h"
 #include "widgets/outline/outline_delegate.h"
 #include "widgets/outline/outline_model.h"
 #include "widgets/theme/color_scheme.h"
@@ -19,6 +20,14 @@ OutlineView::OutlineView(QWidget* parent) : QListView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    OutlineAccessible::install(); // the painted row buttons are described to assistive technology
+}
+
+void OutlineView::setSpokenNames(const QString& editButton, const QString& addButton,
+                                 const QString& emptyRow) {
+    m_editName = editButton;
+    m_addName = addButton;
+    m_emptyName = emptyRow;
 }
 
 namespace {
@@ -136,6 +145,7 @@ void OutlinePanel::setLook(const AppLocalizations& l10n, const ColorScheme& sche
     m_title->setText(l10n.editorOutlineTitle());
     m_view->setAccessibleName(l10n.editorOutlineTitle());
     m_delegate->setLook(scheme, l10n.editorEmptyNode(), l10n.editNode(), l10n.addChild());
+    m_view->setSpokenNames(l10n.editNode(), l10n.addChild(), l10n.editorEmptyNode());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, scheme.surfaceContainerLow);
     palette.setColor(QPalette::Base, scheme.surfaceContainerLow);

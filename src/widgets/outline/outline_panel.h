@@ -20,6 +20,12 @@ class OutlineView : public QListView {
 public:
     explicit OutlineView(QWidget* parent = nullptr);
 
+    // What assistive technology calls the row buttons and a blank row.
+    void setSpokenNames(const QString& editButton, const QString& addButton, const QString& emptyRow);
+    const QString& editButtonName() const { return m_editName; }
+    const QString& addButtonName() const { return m_addName; }
+    const QString& emptyRowName() const { return m_emptyName; }
+
 Q_SIGNALS:
     void rowClicked(const QString& nodeId);
     void editClicked(const QString& nodeId);
@@ -31,6 +37,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString m_editName, m_addName, m_emptyName;
 };
 
 // The map as an indented list beside the canvas: every node (collapsed branches too), selection both

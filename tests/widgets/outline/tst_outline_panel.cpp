@@ -6,8 +6,12 @@
 #include "widgets/outline/outline_panel.h"
 #include "widgets/theme/color_scheme.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 QStringList rowsText(const QList<OutlineRow>& rows) {
@@ -108,6 +112,89 @@ private Q_SLOTS:
         QVERIFY(!model.index(1).data(OutlineModel::IsEmptyTextRole).toBool());
         QCOMPARE(model.index(1).data().toString(), QStringLiteral(" x ")); // shown untrimmed
         QVERIFY(model.index(0).data(OutlineModel::HasChildrenRole).toBool());
+    }
+
+    // A wrapped row keeps every character: the space at the wrap stays on the first line.
+    void rowsWrapAtSpacesWithoutLosingThem_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wrapAfter"); // the first line, as wide as the row
+        QTest::newRow("at a space") << "if a function returns"
+                                    << "if a function ";
+        QTest::newRow("several spaces") << "if a   function returns"
+                                        << "if a   function ";
+        QTest::newRow("line break") << "first line\nsecond"
+                                    << "first line\n";
+    }
+
+    void rowsWrapAtSpacesWithoutLosingThem() {
+        QFETCH(QString, text);
+        QFETCH(QString, wrapAfter);
+        QFont font;
+        font.setPixelSize(14);
+        const int width = QFontMetrics(font).horizontalAdvance(wrapAfter.trimmed() + QStringLiteral(" re"));
+        const OutlineLabelLines lines = outlineLabelLines(text, font, width);
+        QCOMPARE(lines.lines.size(), 2);
+        QVERIFY(!lines.cut);
+        QCOMPARE(lines.lines.join(QString()), QString(text).remove(u'\n'));
+    }
+
+    // A row cut short ends with an ellipsis and shows its whole text as a tooltip.
+    void aCutRowShowsItsWholeText() {
+        const QString longText = QStringLiteral(
+            "A node whose text goes on and on, far longer than two lines of the outline can hold");
+        QFont font;
+        font.setPixelSize(14);
+        const OutlineLabelLines lines = outlineLabelLines(longText, font, 160);
+        QVERIFY(lines.cut);
+        QVERIFY(lines.lines.last().endsWith(QChar(0x2026)));
+
+        OutlinePanel panel;
+        panel.setLook(AppLocalizationsEn(), ColorScheme::fromSeed(ColorScheme::appSeed(), false));
+        panel.resize(280, 400);
+        panel.setMap(MapBuilder().root("r", "Root").child("a", "r", longText).build(), std::nullopt);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QWidget* viewport = panel.view()->viewport();
+        const auto tipAt = [&](int row) {
+            QToolTip::hideText();
+            const QPoint at = panel.view()->visualRect(panel.model()->index(row)).center() - QPoint(40, 0);
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(0), QString()); // "Root" fits
+        QCOMPARE(tipAt(1), longText);
+    }
+
+    // Each row reaches a screen reader as a named item holding its two named buttons.
+    void rowsAndTheirButtonsAreNamed() {
+        OutlinePanel panel;
+        const AppLocalizationsFr fr;
+        panel.setLook(fr, ColorScheme::fromSeed(ColorScheme::appSeed(), false));
+        panel.resize(320, 400);
+        panel.setMap(MapBuilder().root("r", "Root").child("a", "r", "  ").build(), QString("a"));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(panel.view());
+        QCOMPARE(list->childCount(), 2);
+        QAccessibleInterface* root = list->child(0);
+        QAccessibleInterface* blank = list->child(1);
+        QCOMPARE(root->text(QAccessible::Name), QStringLiteral("Root"));
+        QCOMPARE(blank->text(QAccessible::Name), fr.editorEmptyNode());
+        QVERIFY(blank->state().selected && !root->state().selected);
+        QCOMPARE(list->indexOfChild(blank), 1);
+        QCOMPARE(blank->parent(), list);
+        QCOMPARE(blank->childCount(), 2);
+        QCOMPARE(blank->child(0)->text(QAccessible::Name), fr.editNode());
+        QCOMPARE(blank->child(1)->text(QAccessible::Name), fr.addChild());
+        QCOMPARE(blank->child(1)->role(), QAccessible::Button);
+        QCOMPARE(blank->child(1)->parent(), blank);
+        QVERIFY(blank->rect().contains(blank->child(1)->rect()));
+
+        QSignalSpy added(&panel, &OutlinePanel::addChildRequested);
+        blank->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.last().at(0).toString(), QStringLiteral("a"));
     }
 
     void clicksReachThePanelActions() {
