@@ -84,8 +84,10 @@ bool RenderServer::open(Open request) {
         }
     }
     if (sizes.isEmpty()) {
+        const QPdfDocument::Error error = m_document->error();
         m_document->close();
-        return send(OpenFailed{m_documentId});
+        return send(OpenFailed{m_documentId, error == QPdfDocument::Error::IncorrectPassword ||
+                                                 error == QPdfDocument::Error::UnsupportedSecurityScheme});
     }
     m_open = true;
     return send(Opened{m_documentId, sizes});

@@ -54,6 +54,7 @@ void PdfRenderClient::open(const QByteArray& bytes) {
     m_retried = false;
     if (bytes.isEmpty() || bytes.size() > kMaxDocumentBytes) {
         m_state = State::failed;
+        m_failureLocked = false;
         m_bytes.clear();
         // Reported from the event loop, as every other outcome is.
         const quint32 document = m_document;
@@ -64,6 +65,7 @@ void PdfRenderClient::open(const QByteArray& bytes) {
         return;
     }
     m_state = State::opening;
+    m_failureLocked = false;
     pump();
 }
 
@@ -182,8 +184,9 @@ void PdfRenderClient::onReply(Message reply) {
                 m_state = State::open;
                 Q_EMIT opened(sizes->pageSizes);
             }
-        } else if (std::holds_alternative<OpenFailed>(reply)) {
+        } else if (const auto* refused = std::get_if<OpenFailed>(&reply)) {
             m_sentDocument = 0;
+            m_failureLocked = refused->locked;
             fail();
         } else if (page) {
             Q_EMIT pageRendered(page->page, page->image);

@@ -64,6 +64,8 @@ public:
     bool isIdle() const { return !m_inFlight && m_queue.isEmpty(); }
     // How many helpers were started so far; tests see restarts through it.
     int startCount() const { return m_starts; }
+    // The last failed document asked for a password (the helper itself was fine).
+    bool lastFailureLocked() const { return m_failureLocked; }
 
 Q_SIGNALS:
     void opened(const QList<QSizeF>& pageSizes);
@@ -106,6 +108,7 @@ private:
     // The document the running helper holds.
     quint32 m_sentDocument = 0;
     bool m_retried = false;
+    bool m_failureLocked = false;
     std::optional<InFlight> m_inFlight;
     QList<PageRequest> m_queue;
 };

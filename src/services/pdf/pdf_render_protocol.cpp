@@ -155,8 +155,9 @@ QByteArray encode(const Message& message) {
             return out.finish();
         }
         QByteArray operator()(const OpenFailed& m) const {
-            Writer out(Type::openFailed, 4);
+            Writer out(Type::openFailed, 8);
             out.u32(m.document);
+            out.u32(m.locked ? 1 : 0);
             return out.finish();
         }
         QByteArray operator()(const Page& m) const {
@@ -208,8 +209,10 @@ std::optional<Message> decode(QByteArray body) {
         return decodeOpened(in);
     case Type::openFailed: {
         OpenFailed failed;
-        if (!in.u32(failed.document) || !in.atEnd())
+        quint32 locked = 0;
+        if (!in.u32(failed.document) || !in.u32(locked) || !in.atEnd() || locked > 1)
             return std::nullopt;
+        failed.locked = locked == 1;
         return failed;
     }
     case Type::page:

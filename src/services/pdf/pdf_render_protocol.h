@@ -46,6 +46,8 @@ struct Opened {
 };
 struct OpenFailed {
     quint32 document = 0;
+    // The document asks for a password, as opposed to being unreadable.
+    bool locked = false;
 };
 // Helper to editor: a page's picture, ARGB32 premultiplied.
 struct Page {

@@ -1,3 +1,4 @@
+#include "services/pdf/pdf_render_client.h"
 #include "widgets/documents/document_preview_probe.h"
 
 #include <QTest>
@@ -38,6 +39,10 @@ class TestDocumentPreviewProbe : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        PdfRenderClient::setProgramPath(QStringLiteral(ZARNMAP_BINARY_DIR "/zarnmap-pdf-render"));
+    }
+
     void pdfsAreOpenedAsThePanelWould_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("state");
