@@ -524,6 +524,25 @@ void MindMapCanvas::zoomAboutSelection(double factor) {
     setView(CanvasGeometry::zoomedAbout(viewMatrix(), about, factor, minScale(), maxScale()));
 }
 
+void MindMapCanvas::zoomToActualSize() {
+    if (width() <= 0 || height() <= 0)
+        return;
+    const CanvasNodeItem* item = m_inputs.selectedNodeId ? m_scene.item(*m_inputs.selectedNodeId) : nullptr;
+    if (!item)
+        item = m_scene.item(m_inputs.map.rootNodeId());
+    if (m_follow)
+        m_follow->stop();
+    m_input.stopGlide();
+    m_glideTimer->stop();
+    if (!item) {
+        setView(CanvasGeometry::zoomedAbout(viewMatrix(), QPointF(width(), height()) / 2,
+                                            1 / safeCurrentScale(), 1, 1));
+        return;
+    }
+    const QPointF centre = item->targetPosition() + QPointF(item->size().width(), item->size().height()) / 2;
+    setView(CanvasGeometry::centredOn(size(), centre, 1, keyboardInset()));
+}
+
 void MindMapCanvas::stopFollowing() {
     if (m_follow)
         m_follow->stop();

@@ -67,6 +67,8 @@ public:
     void centerNodeInViewport(const QString& id);
     // Zooms by `factor` about the selected node's centre (the viewport's centre without one).
     void zoomAboutSelection(double factor);
+    // 100 % with the selected node (or the root) in the middle: a readable view in one step.
+    void zoomToActualSize();
     // Glides the node into view when it is off screen or near the edge; nothing when well inside.
     void followNode(const QString& id);
     void stopFollowing();

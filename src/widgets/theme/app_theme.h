@@ -19,6 +19,10 @@ QPalette palette(const ColorScheme& scheme);
 // surface container, the selection in primary.
 QPalette screenPalette(QPalette base, const ColorScheme& scheme, const QColor& window);
 QString styleSheet(const ColorScheme& scheme);
+// The sheet for a window of its own in another scheme than the application's (the presenter's).
+// Under the application's sheet a palette stops at the widget it is set on, so such a window
+// carries its scheme's sheet, with its texts and lists, itself.
+QString screenStyleSheet(const ColorScheme& scheme);
 
 // Sets the Fusion style, the palette and the style sheet on the application.
 void apply(const ColorScheme& scheme);
