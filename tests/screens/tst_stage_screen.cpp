@@ -268,6 +268,18 @@ private Q_SLOTS:
         QTest::mouseClick(f.stage->toolbar()->resetViewButton(), Qt::LeftButton);
         QCOMPARE(f.stage->canvas()->inputs().resetViewSignal, 1);
         QTRY_COMPARE(view->matrix(), fitted);
+        // A new size (the stage going full screen) fits an untouched fit again, so it stays centred...
+        MindMapCanvas* canvas = f.stage->canvas();
+        f.resize({1300, 760});
+        QTRY_COMPARE(canvas->size(), QSize(1300, 760));
+        QCOMPARE(view->matrix(),
+                 CanvasGeometry::resetView(canvas->size(), canvas->scene().contentBounds(true)));
+        // ...but never a view the presenter moved.
+        const CanvasViewMatrix moved{0.7, QPointF(20, 30)};
+        view->setMatrix(moved);
+        f.resize({1100, 800});
+        QTRY_COMPARE(canvas->size(), QSize(1100, 800));
+        QCOMPARE(view->matrix(), moved);
     }
 
     void zoomLevelShowsThePercentageAndGoesTo100AroundTheCurrentNode() {

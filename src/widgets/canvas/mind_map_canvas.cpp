@@ -390,7 +390,8 @@ void MindMapCanvas::resetView() {
         return;
     }
     m_viewResetOnce = true;
-    setView(CanvasGeometry::resetView(size(), m_scene.contentBounds(true)));
+    m_fittedView = CanvasGeometry::resetView(size(), m_scene.contentBounds(true));
+    setView(*m_fittedView);
 }
 
 double MindMapCanvas::keyboardInset() const {
@@ -491,6 +492,8 @@ void MindMapCanvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The first real size: fit the map if no fit happened yet.
     if (!m_viewResetOnce && width() > 0 && height() > 0 && m_hadInputs)
+        resetView();
+    else if (m_fittedView && viewMatrix() == *m_fittedView && width() > 0 && height() > 0)
         resetView();
     placeEditor();
 }

@@ -212,6 +212,9 @@ private:
     QString m_lastMapId;
     bool m_hadInputs = false;
     bool m_viewResetOnce = false;
+    // The view the last reset set: while nothing has moved it, a new size fits the map again (a
+    // side panel sliding in, the stage going full screen), so the fit stays centred.
+    std::optional<CanvasViewMatrix> m_fittedView;
 
     std::optional<QString> m_editingNodeId;
     std::optional<QString> m_editingDraftText;
