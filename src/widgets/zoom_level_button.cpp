@@ -57,7 +57,9 @@ QSize ZoomLevelButton::sizeHint() const {
         return hint;
     // As wide as the widest percentage, whatever the font the style sheet gives.
     const QFontMetrics metrics = fontMetrics();
-    const int widest = metrics.horizontalAdvance(m_l10n->zoomLevel(QStringLiteral("888")));
-    hint.rwidth() += std::max(0, widest - metrics.horizontalAdvance(text()));
+    const auto width = [&metrics](const QString& text) {
+        return metrics.size(Qt::TextShowMnemonic, text).width();
+    };
+    hint.rwidth() += std::max(0, width(m_l10n->zoomLevel(QStringLiteral("888"))) - width(text()));
     return hint;
 }
