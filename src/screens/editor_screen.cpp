@@ -21,6 +21,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/ui_context.h"
+#include "widgets/zoom_level_button.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,6 +107,7 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     layout->addWidget(m_pages);
 
     ZarnMapController& controller = m_context.controller();
+    m_toolbar->zoomButton()->attach(m_canvas);
     connect(m_toolbar, &EditorToolbar::homeRequested, this, &EditorScreen::goHome);
     connect(m_notFoundBack, &QToolButton::clicked, this, &EditorScreen::goHome);
     connect(m_toolbar, &EditorToolbar::renameRequested, this, [this](const QString& title) {

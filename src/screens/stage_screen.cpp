@@ -16,6 +16,7 @@
 #include "widgets/stage/stage_toolbar.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/ui_context.h"
+#include "widgets/zoom_level_button.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -83,6 +84,8 @@ StageScreen::StageScreen(UiContext& context, QWidget* parent)
     connect(m_toolbar, &StageToolbar::presenterViewRequested, this, &StageScreen::openPresenterView);
     connect(m_toolbar, &StageToolbar::fontScaleChanged, this, &StageScreen::setFontScale);
     connect(m_toolbar, &StageToolbar::resetViewRequested, this, &StageScreen::resetView);
+    m_toolbar->zoomButton()->attach(m_canvas);
+    connect(m_toolbar->zoomButton(), &QToolButton::clicked, m_glide, &StageGlide::stop);
     connect(m_timer, &StageTimer::changed, this, [this] {
         m_nav.setRunning(m_timer->isRunning());
         m_toolbar->setTimer(m_timer->text(), m_timer->isRunning());
@@ -224,7 +227,7 @@ std::optional<ZarnNode> StageScreen::selectedNode() const {
 
 void StageScreen::updatePanel() {
     const std::optional<ZarnNode> node = selectedNode();
-    if (!node || !isShowingMap()) {
+    if (!node || !isShowingMap() || !m_panelWanted || presenterShown()) {
         m_panel->hide();
         return;
     }
@@ -241,6 +244,7 @@ void StageScreen::handleNodeSelected(const QString& nodeId) {
         m_selectedNodeId.reset();
         return;
     }
+    m_panelWanted = true;
     m_nav.goToNode(nodeId);
     updateCanvas(true);
     updatePanel();
@@ -253,8 +257,8 @@ void StageScreen::handleNodeSelected(const QString& nodeId) {
 void StageScreen::clearSelection() {
     if (!m_selectedNodeId)
         return;
+    // The talk keeps its place: the next key goes on from the node the panel showed.
     m_selectedNodeId.reset();
-    m_nav.clear();
     updateCanvas(true);
     updatePanel();
     updateTalkViews();

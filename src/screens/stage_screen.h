@@ -113,6 +113,9 @@ private:
     void updatePresenter();
     void updatePresenterRoute();
     void placeOnAudienceScreen();
+    // The presenter window is open: the audience sees the map only.
+    bool presenterShown() const;
+    void presenterVisibilityChanged();
 
     UiContext& m_context;
     UrlOpener m_openUrl;
@@ -134,11 +137,16 @@ private:
 
     StageNavigator m_nav;
     std::optional<ZarnMap> m_routeMap;
+    QList<std::optional<qint64>> m_ownBudgets;
     QList<std::optional<qint64>> m_branchBudgets;
+    int m_rootIndex = -1; // the map's root on the route: its budget is the talk's
     std::optional<qint64> m_talkBudget;
     QSet<QString> m_openedCollapsed; // collapsed nodes the canvas shows open
 
     std::optional<QString> m_selectedNodeId;
+    // Whether the selected node's panel is wanted: always for a clicked node; for one reached by
+    // the keys, only when it has something more to show than the map does.
+    bool m_panelWanted = false;
     double m_fontScale = 1;
     int m_resetViewCount = 0;
     bool m_fullScreenOnOpen = true;

@@ -26,6 +26,12 @@ namespace {
 // Shorter run-throughs are false starts, not rehearsals.
 constexpr qint64 kMinRehearsalMs = 5000;
 
+// A node reached by the keys opens its panel only when the panel shows more than the map does.
+bool hasPanelContent(const ZarnNode& node) {
+    return !node.notes().value_or(QString()).trimmed().isEmpty() ||
+           !node.link().value_or(QString()).trimmed().isEmpty() || node.hasImage();
+}
+
 QScreen* otherScreen(const QScreen* than) {
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen != than)
@@ -86,6 +92,8 @@ void StageScreen::goToRouteIndex(int index) {
 
 void StageScreen::walked(bool glide) {
     m_selectedNodeId = m_nav.currentNodeId();
+    const std::optional<ZarnNode> node = selectedNode();
+    m_panelWanted = node && hasPanelContent(*node);
     updateCanvas(true);
     updatePanel();
     if (glide)
@@ -124,19 +132,29 @@ void StageScreen::toggleBlank() {
 void StageScreen::updateRoute(const ZarnMap& map) {
     if (m_routeMap && m_routeMap->isSameAs(map))
         return;
+    const bool first = !m_routeMap;
     m_routeMap = map;
     m_nav.setRoute(TalkRoute::of(map));
-    m_branchBudgets = TimeBudget::branchBudgets(m_nav.route(), TimeBudget::ownBudgets(m_nav.route(), map));
+    m_ownBudgets = TimeBudget::ownBudgets(m_nav.route(), map);
+    m_branchBudgets = TimeBudget::branchBudgets(m_nav.route(), m_ownBudgets);
     m_talkBudget = TimeBudget::talkBudget(m_nav.route(), m_branchBudgets);
-    m_selectedNodeId = m_selectedNodeId && m_routeMap->findNode(*m_selectedNodeId) ? m_selectedNodeId
-                                                                                   : m_nav.currentNodeId();
+    m_rootIndex = m_nav.route().indexOf(map.rootNodeId());
+    if (first && m_nav.goTo(0)) {
+        // The talk starts on its first node, so the first key goes on to the second.
+        walked(false);
+    } else {
+        m_selectedNodeId = m_selectedNodeId && m_routeMap->findNode(*m_selectedNodeId)
+                               ? m_selectedNodeId
+                               : m_nav.currentNodeId();
+    }
     updatePresenterRoute();
     updateTalkViews();
 }
 
 TimeBudget::Status StageScreen::budgetStatus() const {
     TimeBudget::Status status;
-    const int branch = TimeBudget::budgetedBranch(m_nav.route(), m_branchBudgets, m_nav.currentIndex());
+    const int branch = TimeBudget::budgetedBranch(m_nav.route(), m_ownBudgets, m_branchBudgets,
+                                                  m_nav.currentIndex(), m_rootIndex);
     if (branch >= 0)
         status.branchLeft = *m_branchBudgets[branch] - m_nav.branchMs(branch) / 1000;
     if (m_talkBudget)
@@ -145,8 +163,21 @@ TimeBudget::Status StageScreen::budgetStatus() const {
 }
 
 void StageScreen::updateTalkViews() {
-    m_toolbar->budgetDisplay()->setStatus(m_context.l10n(), m_scheme, budgetStatus());
+    // With the presenter window open, the budgets are the speaker's, not the audience's.
+    m_toolbar->budgetDisplay()->setStatus(m_context.l10n(), m_scheme,
+                                          presenterShown() ? TimeBudget::Status{} : budgetStatus());
     updatePresenter();
+}
+
+bool StageScreen::presenterShown() const {
+    return m_presenter && m_presenter->isVisible();
+}
+
+void StageScreen::presenterVisibilityChanged() {
+    if (m_closed)
+        return;
+    updatePanel();
+    updateTalkViews();
 }
 
 void StageScreen::updatePresenter() {
@@ -155,14 +186,16 @@ void StageScreen::updatePresenter() {
     const AppLocalizations& l10n = m_context.l10n();
     PresenterWindow::State state;
     state.mapTitle = m_routeMap ? m_routeMap->title() : QString();
-    if (const std::optional<ZarnNode> node = selectedNode()) {
+    const std::optional<QString> currentId = m_nav.currentNodeId();
+    const ZarnNode* node = currentId && m_routeMap ? m_routeMap->findNode(*currentId) : nullptr;
+    if (node) {
         state.started = true;
         state.currentText = node->text();
         state.currentNotes = node->notes().value_or(QString()).trimmed();
     }
     if (const std::optional<QString> next = m_nav.nextNodeId(); next && m_routeMap) {
-        if (const ZarnNode* node = m_routeMap->findNode(*next))
-            state.nextText = node->text();
+        if (const ZarnNode* nextNode = m_routeMap->findNode(*next))
+            state.nextText = nextNode->text();
     }
     state.elapsed = m_timer->text();
     state.budget = budgetStatus();
@@ -201,7 +234,7 @@ void StageScreen::updatePresenterRoute() {
                                                 TimeBudget::formatDuration(*times.best));
         }
         if (budget)
-            row.detail = TimeBudget::format((*budget + 59) / 60) +
+            row.detail = TimeBudget::format(*budget, l10n) +
                          (row.detail.isEmpty() ? QString() : QStringLiteral(" · ") + row.detail);
         rows.append(row);
     }
@@ -216,6 +249,9 @@ void StageScreen::openPresenterView() {
         m_presenter->setLook(m_context.l10n(), m_scheme);
         connect(m_presenter, &PresenterWindow::rowRequested, this, &StageScreen::goToRouteIndex);
         connect(m_presenter, &PresenterWindow::discardRequested, this, &StageScreen::discardLastRehearsal);
+        // Queued: the window is still shown while it reports its closing.
+        connect(m_presenter, &PresenterWindow::closed, this, &StageScreen::presenterVisibilityChanged,
+                Qt::QueuedConnection);
         if (RehearsalStore* store = m_context.rehearsals())
             connect(store, &RehearsalStore::changed, m_presenter, [this] { updatePresenterRoute(); });
         // On the other screen when there is one: the audience sees the stage, the speaker this.
@@ -231,6 +267,7 @@ void StageScreen::openPresenterView() {
     }
     m_presenter->show();
     m_presenter->raise();
+    presenterVisibilityChanged();
 }
 
 void StageScreen::placeOnAudienceScreen() {

@@ -171,7 +171,11 @@ CanvasViewMatrix CanvasGeometry::zoomedAbout(const CanvasViewMatrix& view, QPoin
     if (!std::isfinite(factor) || !(factor > 0))
         return view;
     const QPointF anchor = view.inverted(viewportPoint);
-    const double scale = std::clamp(safeScale(view) * factor, minScale, maxScale);
+    // A view already beyond a limit (a fitted huge map) is a limit of its own: zooming out never
+    // enlarges, zooming in never shrinks.
+    const double current = safeScale(view);
+    const double scale =
+        std::clamp(current * factor, std::min(minScale, current), std::max(maxScale, current));
     return {scale, viewportPoint - anchor * scale};
 }
 

@@ -93,12 +93,13 @@ public:
     static CanvasViewMatrix resetView(QSizeF viewport, const QRectF& bounds);
     // Keeps `scale` and brings `point` (scene-view) to the middle of the viewport above the keyboard.
     static CanvasViewMatrix centredOn(QSizeF viewport, QPointF point, double scale, double keyboardInset = 0);
-    // Zooms by `factor` about a viewport point, keeping the result within the limits.
     // The view at t (0..1) of a glide from `from` to `to`: the scale changes geometrically and the
     // scene point under the viewport's middle moves in a straight line, so a pan with a zoom reads as
     // one motion.
     static CanvasViewMatrix viewBetween(const CanvasViewMatrix& from, const CanvasViewMatrix& to,
                                         QSizeF viewport, double t);
+    // Zooms by `factor` about a viewport point, keeping the result within the limits, or at the
+    // current scale when that already lies beyond one.
     static CanvasViewMatrix zoomedAbout(const CanvasViewMatrix& view, QPointF viewportPoint, double factor,
                                         double minScale, double maxScale);
     // The scale of a finite positive matrix, else 1.

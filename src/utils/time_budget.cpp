@@ -1,5 +1,6 @@
 #include "utils/time_budget.h"
 
+#include "l10n/app_localizations.h"
 #include "models/zarn_map.h"
 
 #include <QRegularExpression>
@@ -7,11 +8,29 @@
 
 namespace {
 
+#define ZARN_BUDGET_AMOUNT R"((\d{1,4}(?:[.,]\d{1,2})?))"
+#define ZARN_BUDGET_UNIT R"((mn|min|mins|minutes?|s|sec|secs|seconds?))"
+
 const QRegularExpression& budgetPattern() {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(\(\s*(\d{1,4}(?:[.,]\d{1,2})?)\s*(mn|min|mins|minutes?|s|sec|secs|seconds?)\s*\))"),
+        QStringLiteral(R"(\(\s*)" ZARN_BUDGET_AMOUNT R"(\s*)" ZARN_BUDGET_UNIT R"(\s*\))"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
+}
+
+// The entry: the amount with an optional unit, the whole text.
+const QRegularExpression& entryPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(\d+(?:[.,]\d+)?)\s*)" ZARN_BUDGET_UNIT R"(?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+#undef ZARN_BUDGET_AMOUNT
+#undef ZARN_BUDGET_UNIT
+
+bool isSecondsUnit(const QString& unit) {
+    return unit.startsWith(QLatin1Char('s'), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -26,7 +45,7 @@ std::optional<qint64> parseSeconds(const QString& text) {
     const double amount = match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !std::isfinite(amount))
         return std::nullopt;
-    const bool seconds = match.captured(2).startsWith(QLatin1Char('s'), Qt::CaseInsensitive);
+    const bool seconds = isSecondsUnit(match.captured(2));
     const qint64 total = std::llround(seconds ? amount : amount * 60);
     if (total <= 0)
         return std::nullopt;
@@ -41,24 +60,60 @@ std::optional<qint64> nodeBudgetSeconds(const ZarnNode& node) {
     return parseSeconds(node.text());
 }
 
-QString format(qint64 minutes) {
-    return QStringLiteral("(%1 mn)").arg(minutes);
+QString format(qint64 seconds, const AppLocalizations& l10n) {
+    // Seconds are read back only up to four digits; a longer odd budget keeps its whole minutes.
+    if (seconds % 60 != 0 && seconds > 0 && seconds <= 9999)
+        return QStringLiteral("(%1 s)").arg(seconds);
+    return l10n.budgetMinutesNote(QString::number((seconds + 30) / 60));
 }
 
-QString notesWithBudget(const QString& notes, qint64 minutes) {
+QString notesWithBudget(const QString& notes, qint64 seconds, const AppLocalizations& l10n) {
     const QRegularExpressionMatch match = budgetPattern().match(notes);
     if (match.hasMatch()) {
         QString result = notes;
-        if (minutes > 0)
-            return result.replace(match.capturedStart(), match.capturedLength(), format(minutes));
+        if (seconds > 0)
+            return result.replace(match.capturedStart(), match.capturedLength(), format(seconds, l10n));
         result.remove(match.capturedStart(), match.capturedLength());
         return result.trimmed();
     }
-    if (minutes <= 0)
+    if (seconds <= 0)
         return notes;
     if (notes.trimmed().isEmpty())
-        return format(minutes);
-    return format(minutes) + QLatin1Char('\n') + notes;
+        return format(seconds, l10n);
+    return format(seconds, l10n) + QLatin1Char('\n') + notes;
+}
+
+Entry parseEntry(const QString& text) {
+    QString body = text.trimmed();
+    if (body.startsWith(QLatin1Char('(')) && body.endsWith(QLatin1Char(')')))
+        body = body.mid(1, body.size() - 2);
+    if (body.trimmed().isEmpty())
+        return {};
+    const QRegularExpressionMatch match = entryPattern().match(body);
+    if (!match.hasMatch())
+        return {0, Entry::Error::notADuration};
+    bool ok = false;
+    const double amount = match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(amount))
+        return {0, Entry::Error::notADuration};
+    const double seconds = isSecondsUnit(match.captured(2)) ? amount : amount * 60;
+    if (seconds > double(kMaxSeconds))
+        return {0, Entry::Error::tooLong};
+    return {std::llround(seconds), Entry::Error::none};
+}
+
+QString entryText(qint64 seconds, const AppLocalizations& l10n) {
+    if (seconds <= 0)
+        return QString();
+    if (seconds % 60 == 0)
+        return QString::number(seconds / 60);
+    // Two decimals bring any whole number of seconds back exactly.
+    QString text = QString::number(double(seconds) / 60, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (l10n.isFrench())
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
 }
 
 QList<std::optional<qint64>> ownBudgets(const TalkRoute& route, const ZarnMap& map) {
@@ -94,9 +149,13 @@ std::optional<qint64> talkBudget(const TalkRoute& route, const QList<std::option
     return total;
 }
 
-int budgetedBranch(const TalkRoute& route, const QList<std::optional<qint64>>& branch, int index) {
-    for (int i = index; i >= 0 && i < route.size() && i < branch.size(); i = route.at(i).parent) {
-        if (branch[i])
+int budgetedBranch(const TalkRoute& route, const QList<std::optional<qint64>>& own,
+                   const QList<std::optional<qint64>>& branch, int index, int rootIndex) {
+    // A budget summed from some parts says nothing about the parts without one: above the current
+    // node only budgets written on a node count.
+    for (int i = index; i >= 0 && i != rootIndex && i < route.size() && i < branch.size() && i < own.size();
+         i = route.at(i).parent) {
+        if (own[i] || (i == index && branch[i]))
             return i;
     }
     return -1;

@@ -156,10 +156,6 @@ QStringList audit(const QString& stop, QWidget* top, bool checkCuts) {
     return problems;
 }
 
-// Stops whose readability another branch is fixing: their problems are printed, not failed on.
-// Remove a stop from here once its fix is in.
-const QStringList kPendingStops = {QStringLiteral("presenter")};
-
 TourLook look(bool dark, bool french, int width) {
     return TourLook{.dark = dark, .french = french, .width = width};
 }
@@ -185,13 +181,7 @@ private Q_SLOTS:
         QStringList stops;
         runInterfaceTour(look(dark, french, 700), [&](const QString& stop, QWidget* top) {
             stops.append(stop);
-            const QStringList found = audit(stop, top, true);
-            if (kPendingStops.contains(stop)) {
-                for (const QString& problem : found)
-                    qWarning("pending: %s", qPrintable(problem));
-            } else {
-                problems += found;
-            }
+            problems += audit(stop, top, true);
         });
         // The tour reached every screen and dialog it knows.
         for (const char* stop :

@@ -8,6 +8,7 @@
 #include "widgets/stage/presenter_window.h"
 #include "widgets/stage/stage_glide.h"
 #include "widgets/stage/stage_timer.h"
+#include "widgets/theme/app_theme.h"
 
 #include <QDir>
 
@@ -15,14 +16,24 @@ class TestPresenterShots : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanupTestCase() { qApp->setStyleSheet(QString()); }
+
     void render_data() {
         QTest::addColumn<bool>("french");
-        QTest::newRow("en") << false;
-        QTest::newRow("fr") << true;
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("en light") << false << false;
+        QTest::newRow("fr light") << true << false;
+        QTest::newRow("en dark") << false << true;
+        QTest::newRow("fr dark") << true << true;
     }
     void render() {
         QFETCH(bool, french);
+        QFETCH(bool, dark);
+        // The application's theme as the window sets it: palette and style sheet.
+        const ColorScheme scheme = ColorScheme::fromSeed(ColorScheme::appSeed(), dark);
+        AppTheme::apply(scheme);
         ScreenFixture f;
+        f.context->setScheme(scheme);
         RehearsalStore store(f.dir.path());
         f.context->setRehearsals(&store);
         if (french)
@@ -59,7 +70,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         const QString dir = QStringLiteral(ZARNMAP_BINARY_DIR "/shots");
         QDir().mkpath(dir);
-        const QString suffix = french ? "fr" : "en";
+        const QString suffix = QString(french ? "fr" : "en") + (dark ? "-dark" : "-light");
         QVERIFY(stage->grab().save(dir + "/presenter-audience-" + suffix + ".png"));
         QVERIFY(stage->presenterWindow()->grab().save(dir + "/presenter-window-" + suffix + ".png"));
         f.context->setRehearsals(nullptr);

@@ -6,6 +6,7 @@
 #include "widgets/stage/stage_node_panel.h"
 #include "widgets/stage/stage_timer.h"
 #include "widgets/stage/stage_toolbar.h"
+#include "widgets/zoom_level_button.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <stdexcept>
 
 class TestStageScreen : public QObject {
@@ -266,6 +268,46 @@ private Q_SLOTS:
         QTest::mouseClick(f.stage->toolbar()->resetViewButton(), Qt::LeftButton);
         QCOMPARE(f.stage->canvas()->inputs().resetViewSignal, 1);
         QTRY_COMPARE(view->matrix(), fitted);
+        // A new size (the stage going full screen) fits an untouched fit again, so it stays centred...
+        MindMapCanvas* canvas = f.stage->canvas();
+        f.resize({1300, 760});
+        QTRY_COMPARE(canvas->size(), QSize(1300, 760));
+        QCOMPARE(view->matrix(),
+                 CanvasGeometry::resetView(canvas->size(), canvas->scene().contentBounds(true)));
+        // ...but never a view the presenter moved.
+        const CanvasViewMatrix moved{0.7, QPointF(20, 30)};
+        view->setMatrix(moved);
+        f.resize({1100, 800});
+        QTRY_COMPARE(canvas->size(), QSize(1100, 800));
+        QCOMPARE(view->matrix(), moved);
+    }
+
+    void zoomLevelShowsThePercentageAndGoesTo100AroundTheCurrentNode() {
+        StageFixture f;
+        ZoomLevelButton* zoom = f.stage->toolbar()->zoomButton();
+        CanvasViewTransform* view = f.stage->viewTransform();
+        const QSize width = zoom->sizeHint();
+        // A huge map's fit lies far below the zoom limit.
+        view->setMatrix({0.004, QPointF(500, 400)});
+        QCOMPARE(zoom->text(), QString("0.4 %"));
+        QCOMPARE(zoom->accessibleName(), QString("Zoom: 0.4 %"));
+        // A wheel step towards zooming out never enlarges it.
+        const QPointF at(400, 300);
+        QWheelEvent out(at, f.stage->canvas()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.stage->canvas(), &out);
+        QVERIFY2(view->scale() <= 0.004, qPrintable(QString::number(view->scale())));
+        // One click: 100 % around the current node, the root as the talk starts.
+        QTest::mouseClick(zoom, Qt::LeftButton);
+        QCOMPARE(view->scale(), 1.0);
+        QCOMPARE(zoom->text(), QString("100 %"));
+        const QPointF middle(f.stage->canvas()->width() / 2.0, f.stage->canvas()->height() / 2.0);
+        QVERIFY((f.centreOf("r") - middle).manhattanLength() < 2);
+        QCOMPARE(zoom->sizeHint(), width); // the toolbar never shifts
+        f.context->setL10n(f.l10nFr);
+        view->setMatrix({0.025, QPointF(500, 400)});
+        QCOMPARE(zoom->text(), QString("2,5 %"));
+        QCOMPARE(zoom->accessibleName(), QString("Zoom : 2,5 %"));
     }
 
     void titleLookAndMissingMap() {
@@ -303,7 +345,12 @@ private Q_SLOTS:
             QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
         }
         QVERIFY(checked >= 7);
-        QCOMPARE(f.stage->toolbar()->timeLabel()->accessibleName(), QString("Presentation timer"));
+        // Value labels are named with their value: a reader hears "Presentation timer: 00:00".
+        QCOMPARE(f.stage->toolbar()->timeLabel()->accessibleName(), QString("Presentation timer: 00:00"));
+        QCOMPARE(f.stage->nodePanel()->textLabel()->accessibleName(),
+                 QString("Node text: Alpha: the argument in full"));
+        QCOMPARE(f.stage->nodePanel()->notesLabel()->accessibleName(),
+                 QString("Notes: Remember the demo. Then the numbers."));
     }
 };
 

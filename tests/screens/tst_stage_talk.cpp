@@ -67,18 +67,20 @@ class TestStageTalk : public QObject {
 private Q_SLOTS:
     void clickerKeysWalkTheRouteThroughCollapsedBranchesAndFreeTrees() {
         TalkStage f;
+        // The talk starts on its first node: the first key goes on to the second.
+        QCOMPARE(f.current(), QString("r"));
+        QCOMPARE(f.stage->selectedNodeId(), std::optional<QString>("r"));
         QStringList walked;
         const QList<Qt::Key> forward{Qt::Key_PageDown, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space};
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 9; ++i) {
             f.key(forward[i % forward.size()]);
             walked << f.current();
-            if (f.current() == "c1") {
-                // The collapsed branch is shown while the talk is in it, with its node panel.
+            // Keys open the panel only for a node with more to show than the map: c has notes.
+            QCOMPARE(f.stage->nodePanel()->isVisible(), f.current() == "c");
+            if (f.current() == "c1") // the collapsed branch is shown while the talk is in it
                 QVERIFY(!f.stage->canvas()->nodeRectInViewport("c1").isEmpty());
-                QVERIFY(f.stage->nodePanel()->isVisible());
-            }
         }
-        QCOMPARE(walked, (QStringList{"r", "a", "a1", "a2", "b", "c", "c1", "f", "f1", "g"}));
+        QCOMPARE(walked, (QStringList{"a", "a1", "a2", "b", "c", "c1", "f", "f1", "g"}));
         f.key(Qt::Key_PageDown); // the end stays the end
         QCOMPARE(f.current(), QString("g"));
         QVERIFY(f.stage->canvas()->nodeRectInViewport("c1").isEmpty()); // closed again
@@ -88,6 +90,14 @@ private Q_SLOTS:
         QCOMPARE(f.current(), QString("c1"));
         f.key(Qt::Key_Home);
         QCOMPARE(f.current(), QString("r"));
+        // A clicked node opens its panel, notes or not; closing it keeps the talk's place.
+        f.stage->handleNodeSelected("a1");
+        QVERIFY(f.stage->nodePanel()->isVisible());
+        QTest::mouseClick(f.stage->nodePanel()->closeButton(), Qt::LeftButton);
+        QVERIFY(!f.stage->nodePanel()->isVisible());
+        f.key(Qt::Key_PageDown);
+        QCOMPARE(f.current(), QString("a2"));
+        f.key(Qt::Key_Home);
         // The keys work with a toolbar button focused too (Space would otherwise press it).
         f.stage->toolbar()->resetViewButton()->setFocus();
         QTest::keyClick(f.stage->toolbar()->resetViewButton(), Qt::Key_Space);
@@ -99,8 +109,7 @@ private Q_SLOTS:
 
     void theViewGlidesToCentreTheCurrentNodeAtAReadableSize() {
         TalkStage f;
-        f.key(Qt::Key_PageDown);
-        f.key(Qt::Key_PageDown); // a
+        f.key(Qt::Key_PageDown); // a, without notes: no panel, centred on the whole stage
         QVERIFY(f.stage->glide()->isRunning());
         const CanvasViewMatrix before = f.stage->viewTransform()->matrix();
         f.now += 150;
@@ -109,8 +118,14 @@ private Q_SLOTS:
         QVERIFY(halfway != before);
         f.finishGlide();
         QVERIFY(!f.stage->glide()->isRunning());
-        const QRectF rect = f.stage->canvas()->nodeRectInViewport("a");
-        // Centred in the room the node panel (on the right of a wide stage) leaves.
+        QVERIFY(!f.stage->nodePanel()->isVisible());
+        const QPointF stageMiddle(f.stage->canvas()->width() / 2.0, f.stage->canvas()->height() / 2.0);
+        QVERIFY((f.stage->canvas()->nodeRectInViewport("a").center() - stageMiddle).manhattanLength() < 2);
+        QVERIFY(f.stage->viewTransform()->scale() >= 1.5);
+        // Centred in the room the node panel (on the right of a wide stage) leaves: c has notes.
+        f.stage->goToRouteIndex(f.stage->navigator().route().indexOf("c"));
+        f.finishGlide();
+        const QRectF rect = f.stage->canvas()->nodeRectInViewport("c");
         QVERIFY(f.stage->nodePanel()->isVisible());
         const QPointF middle(f.stage->nodePanel()->geometry().left() / 2.0,
                              f.stage->canvas()->height() / 2.0);
@@ -167,6 +182,22 @@ private Q_SLOTS:
         f.key(Qt::Key_PageDown);
         f.key(Qt::Key_PageDown); // c1, in c (90 s)
         QCOMPARE(display->branchLabel()->text(), QString("Branch: 1:30 left"));
+        QVERIFY(display->branchLabel()->isVisible());
+        // Into branches without a budget: a's children, a itself, the root, a free tree. The talk's
+        // budget is not a branch's.
+        f.stage->goToRouteIndex(f.stage->navigator().route().indexOf("b"));
+        QVERIFY(display->branchLabel()->isVisible());
+        for (const char* id : {"a2", "a1", "a", "r"}) {
+            f.key(Qt::Key_PageUp);
+            QCOMPARE(f.current(), QString(id));
+            QVERIFY2(!display->branchLabel()->isVisible(), id);
+            QVERIFY(display->talkLabel()->isVisible());
+        }
+        f.stage->goToRouteIndex(f.stage->navigator().route().indexOf("c"));
+        f.key(Qt::Key_PageDown);
+        f.key(Qt::Key_PageDown); // f, a free tree without budget
+        QCOMPARE(f.current(), QString("f"));
+        QVERIFY(!display->branchLabel()->isVisible());
         // A map without budgets shows none.
         TalkStage plain(MapBuilder("p", "Plain").root("r", "Root").child("x", "r", "X", 300, 0).build());
         plain.key(Qt::Key_PageDown);
@@ -178,21 +209,33 @@ private Q_SLOTS:
         f.stage->openPresenterView();
         PresenterWindow* presenter = f.stage->presenterWindow();
         QVERIFY(presenter && presenter->isVisible());
-        QCOMPARE(presenter->currentLabel()->text(), QString("Press Page Down to start."));
+        // The talk is on its first node from the start.
+        QCOMPARE(presenter->currentLabel()->text(), QString("Opening"));
+        QCOMPARE(presenter->nextLabel()->text(), QString("First"));
+        // Named for screen readers with the value, not only the caption.
+        QCOMPARE(presenter->currentLabel()->accessibleName(), QString("Now: Opening"));
+        QCOMPARE(presenter->nextLabel()->accessibleName(), QString("Next: First"));
+        QCOMPARE(presenter->elapsedLabel()->accessibleName(), QString("Elapsed: 00:00"));
         // Keys pressed in the presenter window walk the stage: both show the same node.
-        QTest::keyClick(presenter, Qt::Key_PageDown);
         QTest::keyClick(presenter, Qt::Key_PageDown);
         QCOMPARE(f.current(), QString("a"));
         QCOMPARE(presenter->currentLabel()->text(), QString("First"));
         QCOMPARE(presenter->nextLabel()->text(), QString("A one"));
+        QCOMPARE(presenter->currentLabel()->accessibleName(), QString("Now: First"));
         QCOMPARE(presenter->routeList()->currentRow(), 1);
         QCOMPARE(presenter->routeList()->count(), 10);
-        QVERIFY(presenter->routeList()->item(4)->text().contains("(2 mn)"));
+        QVERIFY(presenter->routeList()->item(4)->text().contains("(2 min)"));
+        QVERIFY(presenter->routeList()->item(5)->text().contains("(90 s)"));
         // Clicking a route row goes there on stage.
         const QRect row = presenter->routeList()->visualItemRect(presenter->routeList()->item(5));
         QTest::mouseClick(presenter->routeList()->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(f.current(), QString("c"));
-        QCOMPARE(f.stage->nodePanel()->isVisible(), true);
+        // The audience sees the map only: the notes and the budgets are the speaker's.
+        QVERIFY(!f.stage->nodePanel()->isVisible());
+        QVERIFY(!f.stage->toolbar()->budgetDisplay()->isVisible());
+        QVERIFY(presenter->budgetDisplay()->isVisible());
+        f.stage->handleNodeSelected("c");
+        QVERIFY(!f.stage->nodePanel()->isVisible());
         QTest::keyClick(presenter, Qt::Key_B);
         QVERIFY(presenter->blankLabel()->isVisible());
         QVERIFY(f.stage->blankOverlay()->isVisible());

@@ -2,6 +2,7 @@
 #include "utils/canvas_geometry.h"
 
 #include <QTest>
+#include <cmath>
 #include <limits>
 
 using G = CanvasGeometry;
@@ -56,6 +57,34 @@ private Q_SLOTS:
         QCOMPARE(G::zoomedAbout(start, pointer, 0.001, 0.25, 2.4).scale, 0.25);
         QCOMPARE(G::safeScale({std::numeric_limits<double>::infinity(), {}}), 1.0);
         QCOMPARE(G::safeScale({0, {}}), 1.0);
+    }
+
+    // A fitted huge map lies below the zoom limit: zooming out keeps it, zooming in never shrinks it.
+    void zoomNeverMovesAgainstItsDirection_data() {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("out from below the limit stays") << 0.004 << 0.9 << 0.004;
+        QTest::newRow("out far from below the limit stays") << 0.05 << 0.001 << 0.05;
+        QTest::newRow("in from below the limit grows") << 0.004 << 1.1 << 0.0044;
+        QTest::newRow("in from below the limit stops at the limit") << 0.1 << 100.0 << 2.8;
+        QTest::newRow("out to the limit") << 0.3 << 0.1 << 0.2;
+        QTest::newRow("in from above the limit stays") << 3.5 << 1.2 << 3.5;
+        QTest::newRow("out from above the limit shrinks") << 3.5 << 0.5 << 1.75;
+    }
+    void zoomNeverMovesAgainstItsDirection() {
+        QFETCH(double, start);
+        QFETCH(double, factor);
+        QFETCH(double, expected);
+        const QPointF pointer(300, 200);
+        const CanvasViewMatrix view{start, QPointF(10, 20)};
+        const CanvasViewMatrix zoomed = G::zoomedAbout(view, pointer, factor, 0.2, 2.8);
+        QVERIFY2(std::abs(zoomed.scale - expected) < 1e-12, qPrintable(QString::number(zoomed.scale)));
+        if (factor < 1)
+            QVERIFY(zoomed.scale <= start);
+        else
+            QVERIFY(zoomed.scale >= start);
+        QVERIFY((zoomed.map(view.inverted(pointer)) - pointer).manhattanLength() < 1e-9);
     }
 
     void glideBetweenViews() {

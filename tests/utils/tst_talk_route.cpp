@@ -1,3 +1,4 @@
+#include "l10n/app_localizations.h"
 #include "support/map_builder.h"
 #include "support/talk_fixture.h"
 #include "utils/stage_navigator.h"
@@ -64,12 +65,89 @@ private Q_SLOTS:
         QCOMPARE(TimeBudget::parseSeconds(text).value_or(-1), seconds);
     }
 
-    void writesABudgetIntoNotesReplacingTheOldOne() {
-        QCOMPARE(TimeBudget::notesWithBudget(QString(), 5), QString("(5 mn)"));
-        QCOMPARE(TimeBudget::notesWithBudget("Show the demo", 3), QString("(3 mn)\nShow the demo"));
-        QCOMPARE(TimeBudget::notesWithBudget("Demo (90 s) now", 4), QString("Demo (4 mn) now"));
-        QCOMPARE(TimeBudget::notesWithBudget("(2 mn)\nDemo", 0), QString("Demo"));
-        QCOMPARE(TimeBudget::notesWithBudget("Demo", 0), QString("Demo"));
+    void writesABudgetIntoNotesInTheLanguage_data() {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<qint64>("readBack"); // -1: no budget
+        QTest::newRow("en, empty notes") << false << QString() << qint64(300) << "(5 min)" << qint64(300);
+        QTest::newRow("fr, empty notes") << true << QString() << qint64(300) << "(5 mn)" << qint64(300);
+        QTest::newRow("en, before the notes")
+            << false << "Show the demo" << qint64(180) << "(3 min)\nShow the demo" << qint64(180);
+        QTest::newRow("fr, replaces in place")
+            << true << "Demo (90 s) now" << qint64(240) << "Demo (4 mn) now" << qint64(240);
+        QTest::newRow("en, replaces a French one")
+            << false << "(2 mn)\nDemo" << qint64(60) << "(1 min)\nDemo" << qint64(60);
+        QTest::newRow("odd seconds kept exact")
+            << false << "Demo" << qint64(90) << "(90 s)\nDemo" << qint64(90);
+        QTest::newRow("long odd budget in whole minutes")
+            << true << "" << qint64(9999 * 60 - 20) << "(9999 mn)" << qint64(9999 * 60);
+        QTest::newRow("zero removes") << false << "(2 mn)\nDemo" << qint64(0) << "Demo" << qint64(-1);
+        QTest::newRow("zero without one") << true << "Demo" << qint64(0) << "Demo" << qint64(-1);
+    }
+    void writesABudgetIntoNotesInTheLanguage() {
+        QFETCH(bool, french);
+        QFETCH(QString, notes);
+        QFETCH(qint64, seconds);
+        QFETCH(QString, written);
+        QFETCH(qint64, readBack);
+        const AppLocalizationsEn en;
+        const AppLocalizationsFr fr;
+        const AppLocalizations& l10n = french ? static_cast<const AppLocalizations&>(fr) : en;
+        const QString result = TimeBudget::notesWithBudget(notes, seconds, l10n);
+        QCOMPARE(result, written);
+        QCOMPARE(TimeBudget::parseSeconds(result).value_or(-1), readBack);
+    }
+
+    // The budget entry: minutes, or any form a budget is read in; anything else is refused.
+    void budgetEntryTakesDurationsAndRefusesTheRest_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<int>("error");
+        const int none = int(TimeBudget::Entry::Error::none);
+        const int refused = int(TimeBudget::Entry::Error::notADuration);
+        const int tooLong = int(TimeBudget::Entry::Error::tooLong);
+        QTest::newRow("minutes") << "5" << qint64(300) << none;
+        QTest::newRow("spaces around") << "  12 " << qint64(720) << none;
+        QTest::newRow("decimal point") << "1.5" << qint64(90) << none;
+        QTest::newRow("decimal comma") << "1,5" << qint64(90) << none;
+        QTest::newRow("with min") << "5 min" << qint64(300) << none;
+        QTest::newRow("with mn, no space") << "5mn" << qint64(300) << none;
+        QTest::newRow("as written in notes") << "(2 mn)" << qint64(120) << none;
+        QTest::newRow("seconds") << "90 s" << qint64(90) << none;
+        QTest::newRow("unit case") << "3 MINUTES" << qint64(180) << none;
+        QTest::newRow("empty removes") << "" << qint64(0) << none;
+        QTest::newRow("zero removes") << "0" << qint64(0) << none;
+        QTest::newRow("longest") << "9999" << qint64(9999 * 60) << none;
+        QTest::newRow("letters") << "abc" << qint64(0) << refused;
+        QTest::newRow("negative") << "-5" << qint64(0) << refused;
+        QTest::newRow("unknown unit") << "5 h" << qint64(0) << refused;
+        QTest::newRow("two numbers") << "5 6" << qint64(0) << refused;
+        QTest::newRow("half a bracket") << "(5 mn" << qint64(0) << refused;
+        QTest::newRow("not a number") << "1.2.3" << qint64(0) << refused;
+        QTest::newRow("too long") << "10000" << qint64(0) << tooLong;
+        QTest::newRow("huge") << "99999999999999999999" << qint64(0) << tooLong;
+    }
+    void budgetEntryTakesDurationsAndRefusesTheRest() {
+        QFETCH(QString, text);
+        QFETCH(qint64, seconds);
+        QFETCH(int, error);
+        const TimeBudget::Entry entry = TimeBudget::parseEntry(text);
+        QCOMPARE(int(entry.error), error);
+        QCOMPARE(entry.seconds, seconds);
+    }
+
+    void budgetEntryShowsTheBudgetAsMinutes() {
+        const AppLocalizationsEn en;
+        const AppLocalizationsFr fr;
+        QCOMPARE(TimeBudget::entryText(0, en), QString());
+        QCOMPARE(TimeBudget::entryText(300, en), QString("5"));
+        QCOMPARE(TimeBudget::entryText(90, en), QString("1.5"));
+        QCOMPARE(TimeBudget::entryText(90, fr), QString("1,5"));
+        // Two decimals bring every whole second back.
+        for (qint64 s = 1; s < 600; ++s)
+            QCOMPARE(TimeBudget::parseEntry(TimeBudget::entryText(s, fr)).seconds, s);
     }
 
     void branchBudgetIsOwnOrTheSumOfChildren() {

@@ -391,7 +391,8 @@ void MindMapCanvas::resetView() {
         return;
     }
     m_viewResetOnce = true;
-    setView(CanvasGeometry::resetView(size(), m_scene.contentBounds(true)));
+    m_fittedView = CanvasGeometry::resetView(size(), m_scene.contentBounds(true));
+    setView(*m_fittedView);
 }
 
 double MindMapCanvas::keyboardInset() const {
@@ -493,6 +494,8 @@ void MindMapCanvas::resizeEvent(QResizeEvent* event) {
     // The first real size: fit the map if no fit happened yet.
     if (!m_viewResetOnce && width() > 0 && height() > 0 && m_hadInputs)
         resetView();
+    else if (m_fittedView && viewMatrix() == *m_fittedView && width() > 0 && height() > 0)
+        resetView();
     placeEditor();
 }
 
@@ -523,6 +526,25 @@ void MindMapCanvas::zoomAboutSelection(double factor) {
     if (m_follow)
         m_follow->stop();
     setView(CanvasGeometry::zoomedAbout(viewMatrix(), about, factor, minScale(), maxScale()));
+}
+
+void MindMapCanvas::zoomToActualSize() {
+    if (width() <= 0 || height() <= 0)
+        return;
+    const CanvasNodeItem* item = m_inputs.selectedNodeId ? m_scene.item(*m_inputs.selectedNodeId) : nullptr;
+    if (!item)
+        item = m_scene.item(m_inputs.map.rootNodeId());
+    if (m_follow)
+        m_follow->stop();
+    m_input.stopGlide();
+    m_glideTimer->stop();
+    if (!item) {
+        setView(CanvasGeometry::zoomedAbout(viewMatrix(), QPointF(width(), height()) / 2,
+                                            1 / safeCurrentScale(), 1, 1));
+        return;
+    }
+    const QPointF centre = item->targetPosition() + QPointF(item->size().width(), item->size().height()) / 2;
+    setView(CanvasGeometry::centredOn(size(), centre, 1, keyboardInset()));
 }
 
 void MindMapCanvas::stopFollowing() {

@@ -69,6 +69,8 @@ public:
     void centerNodeInViewport(const QString& id);
     // Zooms by `factor` about the selected node's centre (the viewport's centre without one).
     void zoomAboutSelection(double factor);
+    // 100 % with the selected node (or the root) in the middle: a readable view in one step.
+    void zoomToActualSize();
     // Glides the node into view when it is off screen or near the edge; nothing when well inside.
     void followNode(const QString& id);
     void stopFollowing();
@@ -217,6 +219,9 @@ private:
     QString m_lastMapId;
     bool m_hadInputs = false;
     bool m_viewResetOnce = false;
+    // The view the last reset set: while nothing has moved it, a new size fits the map again (a
+    // side panel sliding in, the stage going full screen), so the fit stays centred.
+    std::optional<CanvasViewMatrix> m_fittedView;
 
     std::optional<QString> m_editingNodeId;
     std::optional<QString> m_editingDraftText;

@@ -12,6 +12,7 @@
 #include "widgets/dialogs/node_link_dialog.h"
 #include "widgets/dialogs/node_notes_dialog.h"
 #include "widgets/dialogs/single_line_text_dialog.h"
+#include "widgets/dialogs/time_budget_dialog.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -256,18 +257,16 @@ void CanvasMenuActions::editNodeTimeBudget(const QString& nodeId) {
     if (!node)
         return;
     const std::optional<qint64> seconds = TimeBudget::parseSeconds(node->notes().value_or(QString()));
-    const QString current = seconds ? QString::number((*seconds + 59) / 60) : QString();
-    auto* dialog = new SingleLineTextDialog(l10n().stageTimeBudget(), l10n().stageBudgetMinutes(), current,
-                                            l10n(), m_canvas->colorScheme(), popupParent());
+    auto* dialog = new TimeBudgetDialog(seconds.value_or(0), l10n(), m_canvas->colorScheme(), popupParent());
     openTextEntryDialog(dialog, m_canvas.data(), [this, nodeId](const QString& text) {
-        bool ok = true;
-        const qint64 minutes = text.trimmed().isEmpty() ? 0 : text.trimmed().toLongLong(&ok);
+        // The dialog only closes on a duration.
+        const TimeBudget::Entry entry = TimeBudget::parseEntry(text);
         const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
         const auto update = m_canvas->callbacks().updateNodeNotes;
-        if (!ok || minutes < 0 || minutes > 9999 || !node || !update)
+        if (entry.error != TimeBudget::Entry::Error::none || !node || !update)
             return;
         const QString notes = node->notes().value_or(QString());
-        const QString updated = TimeBudget::notesWithBudget(notes, minutes);
+        const QString updated = TimeBudget::notesWithBudget(notes, entry.seconds, l10n());
         if (updated != notes)
             update(nodeId, updated);
     });

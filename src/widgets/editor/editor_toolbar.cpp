@@ -4,6 +4,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/stage/stage_icons.h"
+#include "widgets/zoom_level_button.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -70,6 +71,8 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
     m_stageIcon = iconButton();
     m_overflow = iconButton();
     m_preflight = iconButton();
+    m_zoom = new ZoomLevelButton(this);
+    m_zoom->setFixedHeight(40);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -83,6 +86,7 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
                                                       m_save, m_export, m_print})
         layout->addWidget(w);
     layout->addSpacing(6);
+    layout->addWidget(m_zoom);
     layout->addWidget(m_preflight);
     layout->addWidget(m_stage);
     layout->addWidget(m_stageIcon);
@@ -129,6 +133,7 @@ void EditorToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sch
     m_print->setIcon(editorIcon(EditorIcon::printer, ink));
     m_overflow->setIcon(editorIcon(EditorIcon::moreVertical, ink));
     m_preflight->setIcon(stageIcon(StageIcon::preflight, ink));
+    m_zoom->setLocalizations(l10n);
     m_stage->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
     m_stageIcon->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
     // As tall as the icon buttons beside it (the application's buttons are shorter), with the

@@ -12,6 +12,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class ZoomLevelButton;
 
 // The map title field: one line, line breaks never get in; Enter asks for the rename.
 class MapTitleField : public QLineEdit {
@@ -66,6 +67,7 @@ public:
     QToolButton* stageIconButton() const { return m_stageIcon; }
     QToolButton* overflowButton() const { return m_overflow; }
     QToolButton* preflightButton() const { return m_preflight; }
+    ZoomLevelButton* zoomButton() const { return m_zoom; }
     QProgressBar* busyIndicator() const { return m_busy; }
     // The overflow menu as it would open now (built fresh each time).
     QMenu* buildOverflowMenu(QWidget* parent);
@@ -115,4 +117,5 @@ private:
     QToolButton* m_stageIcon = nullptr;
     QToolButton* m_overflow = nullptr;
     QToolButton* m_preflight = nullptr;
+    ZoomLevelButton* m_zoom = nullptr;
 };

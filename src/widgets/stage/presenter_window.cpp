@@ -106,6 +106,8 @@ void PresenterWindow::setLook(const AppLocalizations& l10n, const ColorScheme& s
     palette.setColor(QPalette::ButtonText, scheme.onSecondaryContainer);
     setPalette(palette);
     setAutoFillBackground(true);
+    // The application's sheet would give the children its own theme's colours.
+    setStyleSheet(AppTheme::screenStyleSheet(scheme));
     const QString muted = QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name());
     for (QLabel* caption : {m_currentCaption, m_nextCaption, m_elapsedCaption, m_routeCaption, m_rehearsals})
         caption->setStyleSheet(muted);
@@ -127,9 +129,6 @@ void PresenterWindow::retranslate() {
     m_routeCaption->setText(l10n.stageRoute());
     m_route->setAccessibleName(l10n.stageRoute());
     m_notes->setAccessibleName(l10n.stageNodeNotes());
-    m_current->setAccessibleName(l10n.stageCurrentNode());
-    m_next->setAccessibleName(l10n.stageNextNode());
-    m_elapsed->setAccessibleName(l10n.stageElapsed());
     m_blank->setText(l10n.stageBlanked());
     m_discard->setText(l10n.stageDiscardRehearsal());
     m_discard->setAccessibleName(l10n.stageDiscardRehearsal());
@@ -146,6 +145,11 @@ void PresenterWindow::setState(const State& state) {
         m_notes->setPlainText(state.currentNotes);
     m_next->setText(state.nextText.value_or(m_l10n->stageEndOfTalk()));
     m_elapsed->setText(state.elapsed);
+    // A screen reader hears the caption with the value ("Now: Alpha"), not the caption alone.
+    const AppLocalizations& t = *m_l10n;
+    m_current->setAccessibleName(t.namedValue(t.stageCurrentNode(), m_current->text().simplified()));
+    m_next->setAccessibleName(t.namedValue(t.stageNextNode(), m_next->text().simplified()));
+    m_elapsed->setAccessibleName(t.namedValue(t.stageElapsed(), state.elapsed));
     m_blank->setVisible(state.blank);
     m_budget->setStatus(*m_l10n, m_scheme, state.budget);
     m_rehearsals->setText(state.rehearsals);

@@ -107,6 +107,7 @@ StageNodePanel::StageNodePanel(QWidget* parent) : QWidget(parent) {
 }
 
 void StageNodePanel::setLook(const AppLocalizations& l10n, const ColorScheme& scheme) {
+    m_l10n = &l10n;
     m_fill = scheme.surfaceContainerHighest;
     // Opaque: the nodes behind must not show through the text.
     m_border = scheme.outline;
@@ -139,8 +140,6 @@ void StageNodePanel::setLook(const AppLocalizations& l10n, const ColorScheme& sc
                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
             .arg(scheme.outline.name()));
-    m_text->setAccessibleName(l10n.stageNodeText());
-    m_notes->setAccessibleName(l10n.stageNodeNotes());
     m_notesArea->setAccessibleName(l10n.stageNodeNotes());
     setAccessibleName(l10n.stageNodePanel());
     applyText();
@@ -165,6 +164,11 @@ void StageNodePanel::applyText() {
     const QColor notesColor =
         ColorScheme::blend(m_fill.isValid() ? QColor(m_fill.rgb()) : Qt::black, m_textColor, 0.86);
     m_notes->setText(styledText(m_rawNotes, scaledSize(16, m_fontScale), 1.55, false, notesColor));
+    // A screen reader hears the caption and the value, not the caption alone.
+    if (m_l10n) {
+        m_text->setAccessibleName(m_l10n->namedValue(m_l10n->stageNodeText(), m_rawText.simplified()));
+        m_notes->setAccessibleName(m_l10n->namedValue(m_l10n->stageNodeNotes(), m_rawNotes.simplified()));
+    }
     const bool hasLink = !m_link.isEmpty();
     m_linkGap->setVisible(hasLink);
     m_openLink->setVisible(hasLink);

@@ -57,6 +57,7 @@ private:
     QWidget* m_notesGap;
     QScrollArea* m_notesArea;
     QLabel* m_notes;
+    const AppLocalizations* m_l10n = nullptr;
     QString m_link;
     QString m_rawText;
     QString m_rawNotes;

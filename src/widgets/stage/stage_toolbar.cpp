@@ -4,6 +4,7 @@
 #include "widgets/stage/stage_budget_display.h"
 #include "widgets/stage/stage_icons.h"
 #include "widgets/theme/color_scheme.h"
+#include "widgets/zoom_level_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +92,8 @@ StageToolbar::StageToolbar(QWidget* parent) : QWidget(parent) {
     m_textSize = iconButton(this);
     m_textSize->setPopupMode(QToolButton::InstantPopup);
     m_textSize->setObjectName(QStringLiteral("tonal"));
+    m_zoom = new ZoomLevelButton(this);
+    m_zoom->setFixedHeight(44);
     m_resetView = iconButton(this);
     m_resetView->setObjectName(QStringLiteral("tonal"));
     m_presenter = iconButton(this);
@@ -131,6 +134,8 @@ StageToolbar::StageToolbar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(capsule);
     layout->addSpacing(10);
     layout->addWidget(m_textSize);
+    layout->addSpacing(10);
+    layout->addWidget(m_zoom);
     layout->addSpacing(10);
     layout->addWidget(m_resetView);
     layout->addSpacing(10);
@@ -178,6 +183,8 @@ void StageToolbar::setFontScale(double scale) {
 
 void StageToolbar::setTimer(const QString& text, bool running) {
     m_time->setText(text);
+    if (m_l10n)
+        m_time->setAccessibleName(m_l10n->namedValue(m_l10n->stageTimer(), text));
     if (running != m_running) {
         m_running = running;
         updateTimerButton();
@@ -213,6 +220,8 @@ void StageToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sche
     m_play->setStyleSheet(QStringLiteral("padding: 0;"));
     m_resetTimer->setStyleSheet(QStringLiteral("padding: 0;"));
     m_exit->setStyleSheet(QStringLiteral("QToolButton { background: %1; }").arg(rgba(scheme.surface, 0.72)));
+    m_zoom->setStyleSheet(m_exit->styleSheet());
+    m_zoom->setLocalizations(l10n);
     m_menu->setStyleSheet(
         QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 12px; }"
                        "QLabel { color: %3; }")
@@ -225,7 +234,7 @@ void StageToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sche
     m_exit->setText(l10n.stageExit());
     m_exit->setAccessibleName(l10n.stageExit());
     m_exit->setIcon(stageIcon(StageIcon::exitFullScreen, scheme.onSurface));
-    m_time->setAccessibleName(l10n.stageTimer());
+    m_time->setAccessibleName(l10n.namedValue(l10n.stageTimer(), m_time->text()));
     m_resetTimer->setIcon(stageIcon(StageIcon::replay, scheme.onSurface));
     m_resetTimer->setToolTip(l10n.stageResetTimer());
     m_resetTimer->setAccessibleName(l10n.stageResetTimer());

@@ -8,6 +8,7 @@ class QMenu;
 class QSlider;
 class QToolButton;
 class StageBudgetDisplay;
+class ZoomLevelButton;
 struct ColorScheme;
 
 // The row over the top of the stage: Exit, the timer capsule, the text-size menu and reset view.
@@ -37,6 +38,7 @@ public:
     QToolButton* resetTimerButton() const { return m_resetTimer; }
     QToolButton* textSizeButton() const { return m_textSize; }
     QToolButton* resetViewButton() const { return m_resetView; }
+    ZoomLevelButton* zoomButton() const { return m_zoom; }
     QToolButton* presenterButton() const { return m_presenter; }
     StageBudgetDisplay* budgetDisplay() const { return m_budget; }
     QMenu* textSizeMenu() const { return m_menu; }
@@ -62,6 +64,7 @@ private:
     QToolButton* m_resetTimer;
     QToolButton* m_textSize;
     QToolButton* m_resetView;
+    ZoomLevelButton* m_zoom;
     QToolButton* m_presenter;
     StageBudgetDisplay* m_budget;
     QMenu* m_menu;

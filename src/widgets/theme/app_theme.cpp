@@ -85,6 +85,15 @@ QPalette screenPalette(QPalette base, const ColorScheme& scheme, const QColor& w
     return base;
 }
 
+QString screenStyleSheet(const ColorScheme& s) {
+    return styleSheet(s) +
+           QStringLiteral("QLabel { color: %1; }"
+                          "QAbstractItemView, QTextBrowser { color: %1; background-color: %2; border: none;"
+                          " selection-color: %3; selection-background-color: %4; outline: none; }")
+               .arg(css(s.onSurface), css(s.surfaceContainerLow), css(s.onSecondaryContainer),
+                    css(s.secondaryContainer));
+}
+
 QString styleSheet(const ColorScheme& s) {
     // State layers: the content colour over the container at 8 % (hover) and 12 % (pressed).
     const QColor hover = ColorScheme::blend(s.surface, s.onSurface, 0.08);

@@ -21,6 +21,10 @@ QPalette palette(const ColorScheme& scheme);
 // surface container, the selection in primary.
 QPalette screenPalette(QPalette base, const ColorScheme& scheme, const QColor& window);
 QString styleSheet(const ColorScheme& scheme);
+// The sheet for a window of its own in another scheme than the application's (the presenter's).
+// Under the application's sheet a palette stops at the widget it is set on, so such a window
+// carries its scheme's sheet, with its texts and lists, itself.
+QString screenStyleSheet(const ColorScheme& scheme);
 // The surface, title and labels of a dialog; its buttons keep the application's look.
 QString dialogStyleSheet(const ColorScheme& scheme);
 // The focus ring drawn around filled controls.

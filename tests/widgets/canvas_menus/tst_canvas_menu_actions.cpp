@@ -1,3 +1,4 @@
+#include "l10n/app_localizations.h"
 #include "services/file_dialogs.h"
 #include "state/editing_controller_fixture.h"
 #include "support/map_builder.h"
@@ -11,10 +12,12 @@
 #include "widgets/dialogs/node_link_dialog.h"
 #include "widgets/dialogs/node_notes_dialog.h"
 #include "widgets/dialogs/single_line_text_dialog.h"
+#include "widgets/dialogs/time_budget_dialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -195,19 +198,51 @@ private Q_SLOTS:
         const qsizetype steps = f.controller().undoHistoryOf("m").size();
         f.rightClick(f.centreOf("a"));
         choose(f.popup<QMenu>(), "Time budget");
-        auto* dialog = f.popup<SingleLineTextDialog>();
+        auto* dialog = f.popup<TimeBudgetDialog>();
         QCOMPARE(dialog->field()->text(), QStringLiteral("2")); // the budget already there
+        QCOMPARE(dialog->unitLabel()->text(), QStringLiteral("min"));
+        QVERIFY(dialog->unitLabel()->isVisible());
         dialog->field()->setText(QStringLiteral("5"));
         QTest::keyClick(dialog->field(), Qt::Key_Return);
-        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Show the demo (5 mn)"));
+        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Show the demo (5 min)"));
         QCOMPARE(f.controller().undoHistoryOf("m").size(), steps + 1);
-        // Not a number: nothing changes.
+
+        // Not a duration: refused under the field, the dialog stays open, nothing changes.
         f.rightClick(f.centreOf("a"));
         choose(f.popup<QMenu>(), "Time budget");
-        dialog = f.popup<SingleLineTextDialog>();
-        dialog->field()->setText(QStringLiteral("five"));
+        dialog = f.popup<TimeBudgetDialog>();
+        QVERIFY(!dialog->errorLabel()->isVisible());
+        dialog->field()->selectAll();
+        QTest::keyClicks(dialog->field(), "abc");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->errorLabel()->isVisible());
+        QCOMPARE(dialog->errorLabel()->text(),
+                 QStringLiteral("Not a duration: type minutes, such as 5 or 1.5."));
+        QVERIFY(dialog->errorLabel()->geometry().top() >= dialog->field()->geometry().bottom());
+        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Show the demo (5 min)"));
+        // Typing again clears the message; a French budget is written the French way.
+        const AppLocalizationsFr fr;
+        QTest::keyClick(dialog->field(), Qt::Key_Backspace);
+        QVERIFY(!dialog->errorLabel()->isVisible());
+        QTest::keyClick(dialog->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        f.canvas.setLocalizations(&fr);
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), fr.stageTimeBudget());
+        dialog = f.popup<TimeBudgetDialog>();
+        QCOMPARE(dialog->unitLabel()->text(), QStringLiteral("mn"));
+        dialog->field()->setText(QStringLiteral("1,5"));
         QTest::keyClick(dialog->field(), Qt::Key_Return);
-        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Show the demo (5 mn)"));
+        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Show the demo (90 s)"));
+        f.rightClick(f.centreOf("a"));
+        choose(f.popup<QMenu>(), fr.stageTimeBudget());
+        dialog = f.popup<TimeBudgetDialog>();
+        QCOMPARE(dialog->field()->text(), QStringLiteral("1,5"));
+        dialog->field()->setText(QStringLiteral("12"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QCOMPARE(f.map().findNode("a")->notes(), std::optional<QString>("Show the demo (12 mn)"));
+        f.canvas.setLocalizations(nullptr);
     }
 
     void notesLinkAndColourDialogsReachTheController() {
