@@ -31,7 +31,8 @@ double smallestTextPx(const ZarnNode& node, double stageFontScale) {
     return smallest * stageFontScale * StageView::readableScale(projector, size);
 }
 
-QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n, double stageFontScale) {
+QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n, double stageFontScale,
+                            const MisspelledWords& misspelled) {
     QList<PreflightFinding> findings;
     const TalkRoute route = TalkRoute::of(map);
     for (const TalkRoute::Entry& entry : route.entries()) {
@@ -50,6 +51,14 @@ QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n, do
         }
         if (node->hasImage() && PictureDecode::decodeBase64(node->imageData(), kDecodeProbe).isNull())
             findings.append({PreflightKind::brokenPicture, node->id(), l10n.editorPreflightBrokenPicture()});
+        if (misspelled) {
+            QStringList words =
+                misspelled(node->text() + QLatin1Char('\n') + node->notes().value_or(QString()));
+            words.removeDuplicates();
+            if (!words.isEmpty())
+                findings.append({PreflightKind::misspelledWords, node->id(),
+                                 l10n.writingPreflightMisspelled(words.join(QLatin1String(", ")))});
+        }
         if (node->text().trimmed().isEmpty()) {
             if (!node->hasImage())
                 findings.append({PreflightKind::emptyNode, node->id(), l10n.editorPreflightEmptyNode()});

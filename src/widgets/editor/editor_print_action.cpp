@@ -12,6 +12,8 @@ QString printActionLabel(EditorPrintAction action, const AppLocalizations& l10n)
         return l10n.editorExportPng();
     case EditorPrintAction::svg:
         return l10n.editorExportSvg();
+    case EditorPrintAction::script:
+        return l10n.writingSpeakerScript();
     }
     return {};
 }
@@ -26,6 +28,8 @@ EditorIcon printActionIcon(EditorPrintAction action) {
         return EditorIcon::picture;
     case EditorPrintAction::svg:
         return EditorIcon::polyline;
+    case EditorPrintAction::script:
+        return EditorIcon::textDocument;
     }
     return EditorIcon::printer;
 }

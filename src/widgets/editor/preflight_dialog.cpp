@@ -1,5 +1,7 @@
 #include "widgets/editor/preflight_dialog.h"
 
+#include "services/spelling/spelling_service.h"
+
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/canvas/mind_map_canvas.h"
@@ -113,7 +115,18 @@ public:
         m_checked = *map;
         m_stale = false;
         m_watcher.setFuture(
-            QtConcurrent::run([map = *map, l10n = m_l10n] { return PreflightCheck::run(map, *l10n); }));
+            QtConcurrent::run([map = *map, l10n = m_l10n, spelling = QPointer(SpellingService::current())] {
+                PreflightCheck::MisspelledWords misspelled;
+                if (spelling && spelling->isActive())
+                    misspelled = [spelling](const QString& text) {
+                        QStringList words;
+                        if (spelling)
+                            for (const spell_words::Span& span : spelling->misspelled(text))
+                                words.append(text.mid(span.start, span.length));
+                        return words;
+                    };
+                return PreflightCheck::run(map, *l10n, 1, misspelled);
+            }));
     }
 
 private:
