@@ -144,10 +144,38 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(underlined(field->document()->firstBlock()), QStringList({"wrng"}));
         QVERIFY(!spelling_menu::addEntries(second, field->toPlainText(), 1, [](int, int, const QString&) {}));
+    }
 
-        if (const QByteArray shots = qgetenv("ZARNMAP_SHOTS_DIR"); !shots.isEmpty())
-            w.screen.grab().save(
-                QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("spelling_en.png")));
+    // In both interface languages, the dictionary follows the language; ZARNMAP_SHOTS_DIR keeps a picture.
+    void underlineFollowsTheLanguage_data() {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("en") << false << QStringLiteral("Our budjet for the nxt quarter")
+                            << QStringList{"budjet", "nxt"};
+        QTest::newRow("fr") << true << QStringLiteral("Le budjet de l'année prochainne")
+                            << QStringList{"budjet", "prochainne"};
+    }
+    void underlineFollowsTheLanguage() {
+        QFETCH(bool, french);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        static const AppLocalizationsFr fr;
+        EditorWindow w(MapBuilder("m", "Budget").root("r", text).child("a", "r", "Plan", 400, 0).build(),
+                       QSize(900, 560));
+        if (french)
+            w.context.setL10n(fr);
+        m_spelling->setProgramLanguage(french ? QStringLiteral("fr") : QStringLiteral("en"));
+        w.controller().selectNode(QStringLiteral("r"));
+        w.press(Qt::Key_F2);
+        QTRY_VERIFY(w.inlineEditor());
+        QTRY_COMPARE(underlined(w.inlineEditor()->textField()->document()->firstBlock()), expected);
+        if (const QByteArray shots = qgetenv("ZARNMAP_SHOTS_DIR"); !shots.isEmpty()) {
+            QTest::qWait(300);
+            w.screen.grab().save(QDir(QString::fromLocal8Bit(shots))
+                                     .filePath(QStringLiteral("spelling_%1.png").arg(french ? "fr" : "en")));
+        }
+        m_spelling->setProgramLanguage(QStringLiteral("en"));
     }
 
     void speakerScriptFromTheExportMenu() {

@@ -1,5 +1,6 @@
 #include "editing_controller_fixture.h"
 #include "support/map_builder.h"
+#include "utils/text_replace.h"
 
 #include <QTest>
 

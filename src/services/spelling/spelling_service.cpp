@@ -246,10 +246,11 @@ std::optional<bool> SpellingService::cachedAnswer(const QString& word) const {
 
 QList<spell_words::Span> SpellingService::misspelled(QStringView text) const {
     QList<spell_words::Span> wrong;
-    std::lock_guard lock(m_state->mutex);
-    if (!m_state->hunspell)
-        return wrong;
     for (const spell_words::Span& span : spell_words::words(text)) {
+        // One word at a time, so a long text checked on a worker never holds the interface's checks.
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->hunspell)
+            return {};
         if (!checkLocked(text.mid(span.start, span.length).toString(), 0))
             wrong.append(span);
     }

@@ -3,6 +3,7 @@
 #include "support/map_builder.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -131,6 +132,12 @@ private Q_SLOTS:
             SpeakerScript::build(talk(), runs(), QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
         const QByteArray pdf = SpeakerScript::pdf(script, l10n(french), QPageSize(QPageSize::A4));
         QVERIFY(pdf.startsWith("%PDF"));
+        if (const QByteArray shots = qgetenv("ZARNMAP_SHOTS_DIR"); !shots.isEmpty()) {
+            QFile kept(
+                QDir(QString::fromLocal8Bit(shots)).filePath(french ? "script_fr.pdf" : "script_en.pdf"));
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write(pdf);
+        }
         const QString text = pdfText(pdf);
         if (text.isEmpty())
             QSKIP("pdftotext is not installed");
