@@ -170,8 +170,10 @@ QByteArray pdf(const Script& script, const AppLocalizations& l10n, const QPageSi
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(10.5);
     document.setDefaultFont(font);
-    document.setDefaultStyleSheet(QStringLiteral(".meta { color: #555555; } .notes { color: #222222; }"
-                                                 " .num { color: #3b4a8a; }"));
+    document.setDefaultStyleSheet(
+        QStringLiteral(".meta { color: #555555; margin-top: 0px; margin-bottom: 3px; }"
+                       " .notes { color: #222222; margin-top: 2px; margin-bottom: 3px; }"
+                       " .num { color: #3b4a8a; }"));
     QString html = QStringLiteral("<h1>%1</h1>").arg(script.title.toHtmlEscaped());
     if (script.talkBudget)
         html += QStringLiteral("<p class='meta'>%1</p>")

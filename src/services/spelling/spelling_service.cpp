@@ -127,12 +127,15 @@ QList<SpellingService::Dictionary> SpellingService::installedIn(const QStringLis
 QString SpellingService::bestLanguage(const QString& localeName, const QStringList& installed) {
     QString name = localeName;
     name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    if (installed.contains(name))
-        return name;
     const QString language = languageOf(name);
     const QString main = language + QLatin1Char('_') + language.toUpper(); // fr_FR, de_DE
+    // A bare language ("fr") means its main country, as the settings name it.
+    if (installed.contains(name) && name.contains(QLatin1Char('_')))
+        return name;
     if (installed.contains(main))
         return main;
+    if (installed.contains(name))
+        return name;
     if (language == QLatin1String("en") && installed.contains(QStringLiteral("en_US")))
         return QStringLiteral("en_US");
     for (const QString& candidate : installed) {

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QTest::newRow("fr: typo") << "fr" << QStringLiteral("la maisonn est belle") << QStringList{"maisonn"};
         QTest::newRow("fr: capitals and digits")
             << "fr" << QStringLiteral("L'ÉCOLE ouvre à 8h30") << QStringList{};
-        QTest::newRow("fr: english word") << "fr" << QStringLiteral("the speaker") << QStringList{"speaker"};
+        QTest::newRow("fr: english word") << "fr" << QStringLiteral("the speaker") << QStringList{"the"};
     }
     void findsMisspelledWords() {
         QFETCH(QString, language);
