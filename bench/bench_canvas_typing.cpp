@@ -5,6 +5,7 @@
 #include "common/canvas_bench_maps.h"
 #include "common/canvas_feed.h"
 #include "common/limit_checks.h"
+#include "services/spelling/spelling_service.h"
 #include "state/zarn_map_controller.h"
 #include "utils/node_layout.h"
 #include "widgets/canvas/canvas_view_transform.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -81,23 +83,26 @@ int main(int argc, char** argv) {
     QTest::keyClick(field, Qt::Key_End);
     settle();
 
+    const auto typeKeys = [&](const QString& text, std::vector<double>& keys, std::vector<double>& handled) {
+        for (const QChar c : text) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(field, c.toLatin1());
+            handled.push_back(timer.nsecsElapsed() / 1e6);
+            settle();
+            keys.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(handled.begin(), handled.end());
+        std::sort(keys.begin(), keys.end());
+    };
     // Long enough to grow the node through several widths and a line break.
     const QString typed = QStringLiteral("and then a much longer explanation of the idea");
     std::vector<double> keys, handled;
     const qint64 paintsBefore = canvas.nodePaintCount();
-    for (const QChar c : typed) {
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(field, c.toLatin1());
-        handled.push_back(timer.nsecsElapsed() / 1e6);
-        settle();
-        keys.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(handled.begin(), handled.end());
+    typeKeys(typed, keys, handled);
     const double paintsPerKey = double(canvas.nodePaintCount() - paintsBefore) / typed.size();
     if (!canvas.editingDraftText() || !canvas.editingDraftText()->endsWith(typed))
         return 3; // the keys did not reach the editor
-    std::sort(keys.begin(), keys.end());
     const double median = keys[keys.size() / 2];
     const double p90 = keys[keys.size() * 9 / 10];
     std::printf(
@@ -108,6 +113,25 @@ int main(int argc, char** argv) {
     check("key handled and drawn, median / 16 ms frame", median / 16, 1);
     std::printf("%-64s %8.2f\n", "key handled and drawn, median / full window frame", median / fullFrame);
     check("node items painted per key / nodes in the window", paintsPerKey / std::max(visible, 1), 0.25);
+
+    // The same keys with spelling checked, some words misspelled, on a fresh dictionary (no cache).
+    QTemporaryDir wordsFolder;
+    SpellingService spelling(wordsFolder.path());
+    spelling.setChoice(QStringLiteral("en_US"));
+    if (spelling.isActive()) {
+        SpellingService::setCurrent(&spelling);
+        std::vector<double> spellKeys, spellHandled;
+        typeKeys(QStringLiteral(" with sevral misspeled wordz in a longer sentense"), spellKeys,
+                 spellHandled);
+        const double spellMedian = spellKeys[spellKeys.size() / 2];
+        std::printf("with spelling checked: per key median %.2f ms, 90th percentile %.2f ms\n", spellMedian,
+                    spellKeys[spellKeys.size() * 9 / 10]);
+        check("key handled and drawn with spelling checked, median / 16 ms frame", spellMedian / 16, 1);
+        std::printf("%-64s %8.2f\n", "spelling checked / not, median per key", spellMedian / median);
+        SpellingService::setCurrent(nullptr);
+    } else {
+        std::printf("no en_US dictionary installed: spelling figure skipped\n");
+    }
     std::printf("%s\n", check.ok() ? "OK" : "LIMIT EXCEEDED");
     return check.exitCode();
 }

@@ -6,7 +6,7 @@ PACKAGES=(cmake g++ pkg-config ccache qt6-base-dev qt6-svg-dev qt6-pdf-dev qt6-i
     rapidjson-dev libzip-dev libpugixml-dev libpng-dev zlib1g-dev libisal-dev libbenchmark-dev
     libgl-dev fonts-liberation2 poppler-utils xvfb xauth qt6-translations-l10n qt6-qpa-plugins
     help2man desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info dpkg-dev file dbus
-    x11-utils)
+    x11-utils libhunspell-dev hunspell-en-us hunspell-fr)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,6 +10,7 @@
 #include "services/formats/docx_outline_import_service.h"
 #include "services/formats/export_import_service.h"
 #include "services/formats/opml_import_service.h"
+#include "services/spelling/spelling_service.h"
 #include "services/store/rehearsal_store.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
@@ -33,6 +34,8 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
     m_window = std::make_unique<AppWindow>();
     m_storage = std::make_unique<StorageService>(m_options.documentsFolder);
     m_rehearsals = std::make_unique<RehearsalStore>(m_storage->documentsFolder());
+    m_spelling = std::make_unique<SpellingService>(m_storage->documentsFolder());
+    SpellingService::setCurrent(m_spelling.get());
     FileDialogs* dialogs = m_options.fileDialogs;
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtFileDialogs>(m_window.get());
@@ -62,6 +65,7 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
     const AppLocalizations& l10n =
         l10nForPreferredLanguages(m_options.uiLanguages.value_or(QLocale::system().uiLanguages()));
     m_translations->setLanguage(l10n.localeName());
+    m_spelling->setProgramLanguage(l10n.localeName());
     m_context = std::make_unique<UiContext>(UiContext::Parts{.controller = m_controller.get(),
                                                              .fileDialogs = dialogs,
                                                              .printExport = m_printExport.get(),
@@ -131,6 +135,7 @@ void ZarnMapApp::setUiLanguages(const QStringList& uiLanguages) {
     if (&l10n == &m_context->l10n())
         return;
     m_translations->setLanguage(l10n.localeName());
+    m_spelling->setProgramLanguage(l10n.localeName());
     m_context->setL10n(l10n);
 }
 

@@ -19,6 +19,7 @@ class HomeScreen;
 class OpmlImportService;
 class InterchangeService;
 class RehearsalStore;
+class SpellingService;
 class StorageService;
 class SystemAppearance;
 class ToolkitTranslations;
@@ -72,6 +73,7 @@ private:
     bool m_dark = false;
     std::unique_ptr<StorageService> m_storage;
     std::unique_ptr<RehearsalStore> m_rehearsals;
+    std::unique_ptr<SpellingService> m_spelling;
     std::unique_ptr<FileDialogs> m_ownDialogs;
     std::unique_ptr<ExportImportService> m_exportImport;
     std::unique_ptr<OpmlImportService> m_opml;

@@ -1,5 +1,6 @@
 #include "screens/editor_find.h"
 
+#include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
 #include "utils/canvas_geometry.h"
 #include "widgets/canvas/canvas_node_item.h"
@@ -38,6 +39,9 @@ EditorFind::EditorFind(UiContext& context, MindMapCanvas& canvas, std::function<
     connect(m_bar, &FindBar::nextRequested, this, &EditorFind::next);
     connect(m_bar, &FindBar::previousRequested, this, &EditorFind::previous);
     connect(m_bar, &FindBar::closeRequested, this, &EditorFind::close);
+    connect(m_bar, &FindBar::replaceRequested, this, &EditorFind::replaceCurrent);
+    connect(m_bar, &FindBar::replaceAllRequested, this, &EditorFind::replaceAll);
+    connect(m_bar, &FindBar::matchCaseChanged, this, [this] { search(false); });
     connect(&m_context.controller(), &ZarnMapController::changed, this, &EditorFind::onControllerChanged);
     connect(&m_context, &UiContext::languageChanged, this, &EditorFind::applyLook);
     connect(&m_context, &UiContext::schemeChanged, this, &EditorFind::applyLook);
@@ -65,8 +69,50 @@ void EditorFind::open() {
     m_bar->focusField();
 }
 
+void EditorFind::openReplace() {
+    if (!m_context.controller().selectedMap())
+        return;
+    m_bar->setReplaceVisible(true);
+    open();
+    placeBar();
+}
+
+text_replace::Options EditorFind::replaceOptions() const {
+    return {
+        .matchCase = m_bar->matchCase(), .texts = m_bar->replaceInTexts(), .notes = m_bar->replaceInNotes()};
+}
+
+void EditorFind::replaceCurrent() {
+    if (m_current < 0 || m_current >= m_matches.size()) {
+        step(1);
+        return;
+    }
+    const int replacedAt = m_current;
+    const QString nodeId = m_matches[replacedAt];
+    // The commit refreshes the matches (the node may have left them).
+    m_context.controller().replaceInNode(nodeId, m_bar->query(), m_bar->replacement(), replaceOptions());
+    if (m_matches.isEmpty()) {
+        m_current = -1;
+        m_bar->setCount(-1, 0);
+        return;
+    }
+    const int count = int(m_matches.size());
+    const bool stillMatches = m_matches.value(replacedAt) == nodeId;
+    m_current = ((stillMatches ? replacedAt + 1 : replacedAt) % count + count) % count;
+    goToMatch(m_matches[m_current]);
+    m_bar->setCount(m_current, count);
+}
+
+int EditorFind::replaceAll() {
+    const int count =
+        m_context.controller().replaceAll(m_bar->query(), m_bar->replacement(), replaceOptions());
+    m_context.showMessage(m_context.l10n().writingReplacedCount(count));
+    return count;
+}
+
 void EditorFind::close() {
     if (!m_bar->isHidden()) {
+        m_bar->setReplaceVisible(false);
         m_bar->hide();
         m_glide->stop();
     }
@@ -89,6 +135,16 @@ void EditorFind::search(bool moveToFirst) {
     if (map) {
         m_index.update(*map);
         m_matches = m_index.matches(m_bar->query());
+        // The index ignores case; with "Match case" only exact-case matches stay.
+        if (m_bar->matchCase()) {
+            const text_replace::Options exact{.matchCase = true};
+            m_matches.removeIf([&](const QString& id) {
+                const ZarnNode* node = map->findNode(id);
+                return !node || (!text_replace::nodeContains(*node, m_bar->query(), exact) &&
+                                 !(node->link() &&
+                                   !text_replace::findAll(*node->link(), m_bar->query(), true).isEmpty()));
+            });
+        }
     }
     if (moveToFirst) {
         m_current = m_matches.isEmpty() ? -1 : 0;

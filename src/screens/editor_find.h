@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/map_search.h"
+#include "utils/text_replace.h"
 
 #include <QObject>
 #include <QStringList>
@@ -25,6 +26,13 @@ public:
     FindBar* bar() const { return m_bar; }
     bool isOpen() const;
     void open();
+    // Opens the bar with its replace row (Ctrl+H).
+    void openReplace();
+    // Replaces in the current match's node and goes to the next match; the first call only goes to
+    // a match when none is current.
+    void replaceCurrent();
+    // Replaces every match in texts and/or notes as one undo step and says how many.
+    int replaceAll();
     void close();
     void next();
     void previous();
@@ -46,6 +54,7 @@ private:
     void step(int delta);
     void placeBar();
     void glideTo(const QString& nodeId);
+    text_replace::Options replaceOptions() const;
 
     UiContext& m_context;
     MindMapCanvas& m_canvas;

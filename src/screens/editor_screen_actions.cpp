@@ -2,6 +2,7 @@
 // the wiring of the canvas callbacks to the controller.
 #include "l10n/app_localizations.h"
 #include "screens/editor_screen.h"
+#include "screens/editor_script_export.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "services/localized_error.h"
 #include "state/zarn_map_controller.h"
@@ -114,10 +115,11 @@ void EditorScreen::handlePrintAction(EditorPrintAction action) {
             });
             return;
         }
-        QFuture<std::optional<QString>> future = action == EditorPrintAction::pdf ? service->exportPdf(input)
-                                                 : action == EditorPrintAction::png
-                                                     ? service->exportPng(input)
-                                                     : service->exportSvg(input);
+        QFuture<std::optional<QString>> future =
+            action == EditorPrintAction::script ? exportSpeakerScript(m_context, *map, this)
+            : action == EditorPrintAction::pdf  ? service->exportPdf(input)
+            : action == EditorPrintAction::png  ? service->exportPng(input)
+                                                : service->exportSvg(input);
         whenDone<std::optional<QString>>(
             future, [this, failed, action](QFuture<std::optional<QString>> done) {
                 setBusy(false);
@@ -128,9 +130,10 @@ void EditorScreen::handlePrintAction(EditorPrintAction action) {
                 if (done.resultCount() == 0 || !done.result())
                     return;
                 const AppLocalizations& t = m_context.l10n();
-                m_context.showMessage(action == EditorPrintAction::pdf   ? t.exportOutcomePdf()
-                                      : action == EditorPrintAction::png ? t.exportOutcomePng()
-                                                                         : t.exportOutcomeSvg());
+                m_context.showMessage(action == EditorPrintAction::script ? t.writingScriptExported()
+                                      : action == EditorPrintAction::pdf  ? t.exportOutcomePdf()
+                                      : action == EditorPrintAction::png  ? t.exportOutcomePng()
+                                                                          : t.exportOutcomeSvg());
             });
     } catch (...) {
         setBusy(false);

@@ -28,6 +28,10 @@ bool EditorScreen::handleFindPasteKey(const QKeyEvent& event) {
         m_canvas->commitEditing();
         m_find->open();
         return true;
+    case Action::openReplace:
+        m_canvas->commitEditing();
+        m_find->openReplace();
+        return true;
     case Action::findNext:
         m_find->next();
         return true;

@@ -8,6 +8,7 @@
 #include "widgets/settings/backup_panel.h"
 #include "widgets/settings/checkbox_row.h"
 #include "widgets/settings/settings_section.h"
+#include "widgets/settings/spelling_panel.h"
 #include "widgets/settings/tag_management_panel.h"
 #include "widgets/ui_context.h"
 
@@ -84,6 +85,7 @@ SettingsScreen::SettingsScreen(UiContext& context, QWidget* parent) : QWidget(pa
                                     m_content),
                             m_content),
         new SettingsSection(Icon::archive, m_backup, m_content),
+        SpellingPanel::makeSection(context, m_content),
     };
     m_aboutSection = new SettingsSection(Icon::heart, m_about, m_content);
     m_grid = new QGridLayout(m_content);

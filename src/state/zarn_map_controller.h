@@ -32,6 +32,9 @@ class DocxOutlineImportService;
 class ExportImportService;
 class OpmlImportService;
 class StorageService;
+namespace text_replace {
+struct Options;
+}
 
 // How the controller's commit step treats one change of a map.
 enum class CommitKind {
@@ -230,6 +233,12 @@ public:
     // children (arranged, or beside the parent in free placement), and selects the first of them.
     // Nothing for an unknown parent or an empty fragment.
     std::optional<QString> pasteFragment(const QString& parentId, const MapFragment& fragment);
+
+    // Replaces `query` in the open map's texts and notes as one undo step and gives how many parts
+    // were replaced (0 changes nothing): in one node, or in every node.
+    int replaceInNode(const QString& nodeId, const QString& query, const QString& replacement,
+                      const text_replace::Options& options);
+    int replaceAll(const QString& query, const QString& replacement, const text_replace::Options& options);
 
     // --- References and documents --------------------------------------------------------------
 

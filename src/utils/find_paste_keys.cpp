@@ -10,6 +10,8 @@ Action action(const Input& input) {
         input.modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     if (modifiers == Qt::ControlModifier && input.key == Qt::Key_F)
         return Action::openFind;
+    if (modifiers == Qt::ControlModifier && input.key == Qt::Key_H)
+        return Action::openReplace;
     if (input.key == Qt::Key_F3 && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
         if (!input.findOpen)
             return Action::openFind;

@@ -91,7 +91,7 @@ double smallestTextPx(const ZarnNode& node, double stageFontScale) {
 
 QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n,
                             const PictureCheck& pictureDecodes, double stageFontScale,
-                            const DocumentProbe& probe) {
+                            const DocumentProbe& probe, const MisspelledWords& misspelled) {
     QList<PreflightFinding> findings;
     const TalkRoute route = TalkRoute::of(map);
     for (const TalkRoute::Entry& entry : route.entries()) {
@@ -102,6 +102,14 @@ QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n,
             findings.append(*finding);
         if (node->hasImage() && !pictureDecodes(*node->imageData()))
             findings.append({PreflightKind::brokenPicture, node->id(), l10n.editorPreflightBrokenPicture()});
+        if (misspelled) {
+            QStringList words =
+                misspelled(node->text() + QLatin1Char('\n') + node->notes().value_or(QString()));
+            words.removeDuplicates();
+            if (!words.isEmpty())
+                findings.append({PreflightKind::misspelledWords, node->id(),
+                                 l10n.writingPreflightMisspelled(words.join(QLatin1String(", ")))});
+        }
         if (node->text().trimmed().isEmpty()) {
             if (!node->hasImage())
                 findings.append({PreflightKind::emptyNode, node->id(), l10n.editorPreflightEmptyNode()});

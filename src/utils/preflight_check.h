@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class AppLocalizations;
@@ -22,6 +23,7 @@ enum class PreflightKind {
     smallText,
     documentDamaged,
     documentEncrypted,
+    misspelledWords,
 };
 
 struct PreflightFinding {
@@ -53,10 +55,12 @@ bool isPdf(const ReferenceDocument& document);
 
 // Findings in the order of the talk route, then the attached documents in their order. Text is
 // measured at the zoom the stage walks a node with on that projector, at the stage's text scale.
-// `probe` tells whether a document can be previewed (the light check when none is given).
+// `probe` tells whether a document can be previewed (the light check when none is given);
+// `misspelled` (optional) gives the misspelled words of a text: a node's text and notes are checked.
+using MisspelledWords = std::function<QStringList(const QString& text)>;
 QList<PreflightFinding> run(const ZarnMap& map, const AppLocalizations& l10n,
                             const PictureCheck& pictureDecodes, double stageFontScale = 1,
-                            const DocumentProbe& probe = {});
+                            const DocumentProbe& probe = {}, const MisspelledWords& misspelled = {});
 // The height in pixels of the node's smallest text on the projector.
 double smallestTextPx(const ZarnNode& node, double stageFontScale = 1);
 

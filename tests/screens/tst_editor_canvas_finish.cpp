@@ -1,5 +1,6 @@
 // The canvas as a user finds it in the editor: link marks, link mode's hint, the arrow label's
 // editor, a sibling from the keyboard and the nodes as a screen reader walks them.
+#include "painting/picture_decode.h"
 #include "screens/editor_window.h"
 #include "support/map_builder.h"
 #include "widgets/canvas/mind_map_canvas.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
         map = map.copyWith(
             {.referenceDocuments = QList<ReferenceDocument>{ReferenceDocument(
                  {.id = "doc", .name = "handout.pdf", .data = QByteArray("broken").toBase64()})}});
-        dialog.setFindings(PreflightCheck::run(map, e.l10n), &map);
+        dialog.setFindings(PreflightCheck::run(map, e.l10n, &PictureDecode::decodesBase64), &map);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.grab().save(dir + QStringLiteral("/ui-canvas-preflight.png")));

@@ -1,5 +1,7 @@
 #include "widgets/dialogs/node_notes_dialog.h"
 
+#include "widgets/spelling/spelling_menu.h"
+
 #include "l10n/app_localizations.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,6 +17,7 @@ NodeNotesDialog::NodeNotesDialog(const QString& currentNotes, const AppLocalizat
     m_field->setPlaceholderText(l10n.dialogNodeNotesHint());
     m_field->setAccessibleName(l10n.dialogNodeNotesLabel());
     m_field->setTabChangesFocus(true);
+    new TextEditSpelling(m_field);
     setField(m_field, l10n.dialogNodeNotesLabel());
     connect(m_field, &QPlainTextEdit::textChanged, this, &NodeNotesDialog::fitHeight);
     fitHeight();

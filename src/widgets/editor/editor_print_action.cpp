@@ -18,6 +18,8 @@ QString printActionLabel(EditorPrintAction action, const AppLocalizations& l10n)
         return l10n.editorExportMarkdown();
     case EditorPrintAction::freeMind:
         return l10n.editorExportFreeMind();
+    case EditorPrintAction::script:
+        return l10n.writingSpeakerScript();
     }
     return {};
 }
@@ -36,6 +38,7 @@ EditorIcon printActionIcon(EditorPrintAction action) {
     case EditorPrintAction::freeMind:
         return EditorIcon::tree;
     case EditorPrintAction::markdown:
+    case EditorPrintAction::script:
         return EditorIcon::textDocument;
     }
     return EditorIcon::printer;

@@ -1,6 +1,7 @@
 #include "widgets/editor/editor_toolbar.h"
 
 #include "widgets/theme/app_theme.h"
+#include "widgets/spelling/spelling_menu.h"
 
 #include "l10n/app_localizations.h"
 #include "widgets/stage/stage_icons.h"
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 MapTitleField::MapTitleField(QWidget* parent) : QLineEdit(parent) {
+    new LineEditSpelling(this);
     setFrame(false);
     QFont font = this->font();
     font.setPixelSize(22);

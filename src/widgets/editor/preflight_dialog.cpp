@@ -1,5 +1,7 @@
 #include "widgets/editor/preflight_dialog.h"
 
+#include "services/spelling/spelling_service.h"
+
 #include "l10n/app_localizations.h"
 #include "painting/picture_decode.h"
 #include "state/zarn_map_controller.h"
@@ -116,6 +118,9 @@ void PreflightDialog::setFindings(const QList<PreflightFinding>& findings, const
             case PreflightKind::smallText:
                 mark = editorIcon(EditorIcon::textSize, m_markColor);
                 break;
+            case PreflightKind::misspelledWords:
+                mark = editorIcon(EditorIcon::textDocument, m_markColor);
+                break;
             default:
                 mark = editorIcon(EditorIcon::smallCircle, m_markColor);
                 break;
@@ -157,9 +162,20 @@ public:
         }
         m_checked = *map;
         m_stale = false;
-        m_watcher.setFuture(QtConcurrent::run([map = *map, l10n = m_l10n] {
-            return PreflightCheck::run(map, *l10n, &PictureDecode::decodesBase64, 1, documentPreviewState);
-        }));
+        m_watcher.setFuture(
+            QtConcurrent::run([map = *map, l10n = m_l10n, spelling = QPointer(SpellingService::current())] {
+                PreflightCheck::MisspelledWords misspelled;
+                if (spelling && spelling->isActive())
+                    misspelled = [spelling](const QString& text) {
+                        QStringList words;
+                        if (spelling)
+                            for (const spell_words::Span& span : spelling->misspelled(text))
+                                words.append(text.mid(span.start, span.length));
+                        return words;
+                    };
+                return PreflightCheck::run(map, *l10n, &PictureDecode::decodesBase64, 1, documentPreviewState,
+                                           misspelled);
+            }));
     }
 
 private:

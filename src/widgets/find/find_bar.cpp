@@ -5,12 +5,15 @@
 #include "widgets/theme/color_scheme.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -67,14 +70,52 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
     m_next = iconButton(this);
     m_close = iconButton(this);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 6, 6, 6);
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(m_field, 1);
     layout->addWidget(m_count);
     layout->addWidget(m_previous);
     layout->addWidget(m_next);
     layout->addWidget(m_close);
+
+    m_replaceRow = new QWidget(this);
+    m_replaceField = new QLineEdit(m_replaceRow);
+    m_replaceField->setObjectName(QStringLiteral("replaceField"));
+    m_replaceField->installEventFilter(this);
+    m_replace = new QPushButton(m_replaceRow);
+    m_replaceAll = new QPushButton(m_replaceRow);
+    m_matchCase = new QCheckBox(m_replaceRow);
+    m_inTexts = new QCheckBox(m_replaceRow);
+    m_inNotes = new QCheckBox(m_replaceRow);
+    m_inTexts->setChecked(true);
+    m_inNotes->setChecked(true);
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->setContentsMargins(0, 0, 0, 0);
+    fieldRow->addWidget(m_replaceField, 1);
+    fieldRow->addWidget(m_replace);
+    fieldRow->addWidget(m_replaceAll);
+    auto* optionRow = new QHBoxLayout;
+    optionRow->setContentsMargins(4, 0, 0, 0);
+    optionRow->addWidget(m_inTexts);
+    optionRow->addWidget(m_inNotes);
+    optionRow->addStretch(1);
+    optionRow->addWidget(m_matchCase);
+    auto* replaceLayout = new QVBoxLayout(m_replaceRow);
+    replaceLayout->setContentsMargins(0, 0, 0, 0);
+    replaceLayout->setSpacing(4);
+    replaceLayout->addLayout(fieldRow);
+    replaceLayout->addLayout(optionRow);
+    m_replaceRow->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 6, 6);
+    column->setSpacing(4);
+    column->addLayout(layout);
+    column->addWidget(m_replaceRow);
+    connect(m_replace, &QPushButton::clicked, this, &FindBar::replaceRequested);
+    connect(m_replaceAll, &QPushButton::clicked, this, &FindBar::replaceAllRequested);
+    connect(m_matchCase, &QCheckBox::toggled, this, &FindBar::matchCaseChanged);
 
     connect(m_field, &QLineEdit::textChanged, this, &FindBar::queryChanged);
     connect(m_previous, &QToolButton::clicked, this, &FindBar::previousRequested);
@@ -94,6 +135,13 @@ void FindBar::setLook(const AppLocalizations& l10n, const ColorScheme& scheme) {
     label(m_previous, l10n.editorFindPrevious());
     label(m_next, l10n.editorFindNext());
     label(m_close, l10n.editorFindClose());
+    m_replaceField->setPlaceholderText(l10n.writingReplacePlaceholder());
+    m_replaceField->setAccessibleName(l10n.writingReplacePlaceholder());
+    m_replace->setText(l10n.writingReplace());
+    m_replaceAll->setText(l10n.writingReplaceAll());
+    m_matchCase->setText(l10n.writingMatchCase());
+    m_inTexts->setText(l10n.writingReplaceInTexts());
+    m_inNotes->setText(l10n.writingReplaceInNotes());
     m_previous->setIcon(findIcon(FindIcon::up, scheme.onSurfaceVariant));
     m_next->setIcon(findIcon(FindIcon::down, scheme.onSurfaceVariant));
     m_close->setIcon(editorIcon(EditorIcon::close, scheme.onSurfaceVariant));
@@ -111,15 +159,15 @@ void FindBar::setLook(const AppLocalizations& l10n, const ColorScheme& scheme) {
         clear->setToolTip(l10n.editorFindClear());
     }
 
-    setStyleSheet(
-        QStringLiteral("QFrame#findBar { background: %1; border: 1px solid %2; border-radius: 14px; }"
-                       "QLineEdit#findField { background: %3; color: %4; border: none;"
-                       " border-radius: 8px; padding: 4px 6px; selection-background-color: %5;"
-                       " selection-color: %6; }"
-                       "QLabel#findCount { color: %7; }")
-            .arg(scheme.surfaceContainerHigh.name(), scheme.outlineVariant.name(),
-                 scheme.surfaceContainerHighest.name(), scheme.onSurface.name(), scheme.primary.name(),
-                 scheme.onPrimary.name(), scheme.onSurfaceVariant.name()));
+    setStyleSheet(QStringLiteral(
+                      "QFrame#findBar { background: %1; border: 1px solid %2; border-radius: 14px; }"
+                      "QLineEdit#findField, QLineEdit#replaceField { background: %3; color: %4; border: none;"
+                      " border-radius: 8px; padding: 4px 6px; selection-background-color: %5;"
+                      " selection-color: %6; }"
+                      "QLabel#findCount, QCheckBox { color: %7; }")
+                      .arg(scheme.surfaceContainerHigh.name(), scheme.outlineVariant.name(),
+                           scheme.surfaceContainerHighest.name(), scheme.onSurface.name(),
+                           scheme.primary.name(), scheme.onPrimary.name(), scheme.onSurfaceVariant.name()));
     updateCountText();
 }
 
@@ -145,6 +193,31 @@ void FindBar::updateCountText() {
                                              QString::number(m_total)));
 }
 
+void FindBar::setReplaceVisible(bool visible) {
+    m_replaceRow->setVisible(visible);
+    adjustSize();
+}
+
+bool FindBar::isReplaceVisible() const {
+    return !m_replaceRow->isHidden();
+}
+
+QString FindBar::replacement() const {
+    return m_replaceField->text();
+}
+
+bool FindBar::matchCase() const {
+    return m_matchCase->isChecked();
+}
+
+bool FindBar::replaceInTexts() const {
+    return m_inTexts->isChecked();
+}
+
+bool FindBar::replaceInNotes() const {
+    return m_inNotes->isChecked();
+}
+
 QString FindBar::query() const {
     return m_field->text();
 }
@@ -155,7 +228,7 @@ void FindBar::focusField() {
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    if ((watched == m_field || watched == m_replaceField) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
         const Qt::KeyboardModifiers others =
@@ -164,6 +237,12 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
             switch (key->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                // Enter in the replace field replaces the current match and goes on.
+                if (watched == m_replaceField && !shift) {
+                    Q_EMIT replaceRequested();
+                    return true;
+                }
+                [[fallthrough]];
             case Qt::Key_F3:
                 Q_EMIT(shift ? previousRequested() : nextRequested());
                 return true;

@@ -3,7 +3,9 @@
 #include <QFrame>
 
 class AppLocalizations;
+class QCheckBox;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QToolButton;
 struct ColorScheme;
@@ -30,11 +32,28 @@ public:
     QToolButton* nextButton() const { return m_next; }
     QToolButton* closeButton() const { return m_close; }
 
+    // The replace row under the find field (Ctrl+H): what to put instead, where, and whether case counts.
+    void setReplaceVisible(bool visible);
+    bool isReplaceVisible() const;
+    QString replacement() const;
+    bool matchCase() const;
+    bool replaceInTexts() const;
+    bool replaceInNotes() const;
+    QLineEdit* replaceField() const { return m_replaceField; }
+    QPushButton* replaceButton() const { return m_replace; }
+    QPushButton* replaceAllButton() const { return m_replaceAll; }
+    QCheckBox* matchCaseBox() const { return m_matchCase; }
+    QCheckBox* textsBox() const { return m_inTexts; }
+    QCheckBox* notesBox() const { return m_inNotes; }
+
 Q_SIGNALS:
     void queryChanged(const QString& query);
     void nextRequested();
     void previousRequested();
     void closeRequested();
+    void replaceRequested();
+    void replaceAllRequested();
+    void matchCaseChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +67,13 @@ private:
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     QToolButton* m_close = nullptr;
+    QWidget* m_replaceRow = nullptr;
+    QLineEdit* m_replaceField = nullptr;
+    QPushButton* m_replace = nullptr;
+    QPushButton* m_replaceAll = nullptr;
+    QCheckBox* m_matchCase = nullptr;
+    QCheckBox* m_inTexts = nullptr;
+    QCheckBox* m_inNotes = nullptr;
     int m_current = -1;
     int m_total = 0;
 };

@@ -4,6 +4,7 @@
 #include "widgets/inline_editor/node_text_field.h"
 #include "widgets/inline_editor/style_range_highlighter.h"
 #include "widgets/inline_editor/styled_text_format.h"
+#include "widgets/spelling/spelling_menu.h"
 
 #include <QTextBlock>
 #include <QTimer>
@@ -18,6 +19,7 @@ InlineNodeEditor::InlineNodeEditor(QWidget* parent) : CanvasInlineEditor(parent)
     m_field->viewport()->setAutoFillBackground(false);
     setFocusProxy(m_field);
     m_highlighter = new StyleRangeHighlighter(m_field->document());
+    new TextEditSpelling(m_field, m_highlighter);
 
     connect(m_field, &QTextEdit::textChanged, this, &InlineNodeEditor::onTextChanged);
     connect(m_field, &NodeTextField::submitRequested, this, &InlineNodeEditor::submit);
@@ -69,6 +71,7 @@ void InlineNodeEditor::begin(const ZarnNode& node, double zoom, const NodeTextSt
     m_field->document()->clearUndoRedoStacks();
     m_highlighter->setStyle(style, zoom);
     m_highlighter->setRanges(normalizedStyles());
+    m_highlighter->recheck();
     m_focusCheckPending = false;
     m_toolbarInteraction = false;
     m_ended = false;

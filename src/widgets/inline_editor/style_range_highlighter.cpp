@@ -2,7 +2,7 @@
 
 #include "widgets/inline_editor/styled_text_format.h"
 
-StyleRangeHighlighter::StyleRangeHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+StyleRangeHighlighter::StyleRangeHighlighter(QTextDocument* document) : SpellHighlighter(document) {}
 
 void StyleRangeHighlighter::setRanges(const QList<ZarnTextStyleRange>& ranges) {
     if (ranges == m_ranges)
@@ -17,7 +17,7 @@ void StyleRangeHighlighter::setStyle(const NodeTextStyle& style, double zoom) {
     rehighlight();
 }
 
-void StyleRangeHighlighter::highlightBlock(const QString& text) {
+void StyleRangeHighlighter::highlightText(const QString& text) {
     if (m_ranges.isEmpty())
         return;
     const int blockStart = currentBlock().position();

@@ -3,11 +3,12 @@
 #include "models/zarn_text_style_range.h"
 #include "utils/node_text_style.h"
 
-#include <QSyntaxHighlighter>
+#include "widgets/spelling/spell_highlighter.h"
 
 // Draws the style ranges over the editor's text as layout formats, so the document itself holds
-// plain text only and the ranges stay tied to offsets whatever is typed.
-class StyleRangeHighlighter : public QSyntaxHighlighter {
+// plain text only and the ranges stay tied to offsets whatever is typed; misspelled words are
+// underlined over them.
+class StyleRangeHighlighter : public SpellHighlighter {
     Q_OBJECT
 
 public:
@@ -18,7 +19,7 @@ public:
     void setStyle(const NodeTextStyle& style, double zoom);
 
 protected:
-    void highlightBlock(const QString& text) override;
+    void highlightText(const QString& text) override;
 
 private:
     QList<ZarnTextStyleRange> m_ranges;
