@@ -31,6 +31,7 @@ void EditorScreen::exportForOtherEditors(InterchangeService::ExportFormat format
     }
     whenDone<std::optional<QString>>(future, [this](QFuture<std::optional<QString>> done) {
         try {
+            done.waitForFinished(); // rethrows a failure, which leaves no result
             if (done.resultCount() > 0 && done.result())
                 m_context.showMessage(m_context.l10n().editorMapExported());
         } catch (const LocalizedError& error) {

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/home_screen.h"
 #include "state/zarn_map_controller.h"
-#include "widgets/home/home_confirm_dialog.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/home/when_done.h"
 #include "widgets/ui_context.h"
 
@@ -25,9 +25,15 @@ void HomeScreen::openImported(const ImportedMaps& imported) {
     if (imported.furtherMaps.isEmpty())
         return;
     const QList<ZarnMap> further = imported.furtherMaps;
-    HomeConfirmDialog::ask(
-        this, l10n.homeInterchangeMoreSheetsTitle(further.size()), l10n.homeInterchangeMoreSheetsText(),
-        l10n.cancel(), l10n.homeInterchangeImportSheets(), m_context.scheme(), [this, further] {
+    // Adding maps destroys nothing: not a destructive question.
+    ConfirmDialog::ask(
+        this,
+        {.title = l10n.homeInterchangeMoreSheetsTitle(further.size()),
+         .text = l10n.homeInterchangeMoreSheetsText(),
+         .cancel = l10n.cancel(),
+         .confirm = l10n.homeInterchangeImportSheets(),
+         .destructive = false},
+        m_context.scheme(), [this, further] {
             whenDone(
                 this, m_context.controller().addImportedMaps(further),
                 [this] { m_context.showMessage(m_context.l10n().homeInterchangeSheetsImported()); },

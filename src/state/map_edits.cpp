@@ -54,6 +54,28 @@ std::optional<Edit> addChild(const ZarnMap& map, const QString& parentId, std::o
     return Edit{.map = map.copyWith({.nodes = nodes, .edges = edges}), .select = child.id()};
 }
 
+std::optional<Edit> addSibling(const ZarnMap& map, const QString& nodeId, bool arranged) {
+    const qsizetype index = map_tree::indexOfNode(map, nodeId);
+    if (index < 0)
+        return std::nullopt;
+    const ZarnNode& node = map.nodes()[index];
+    const std::optional<QString> parentId = node.parentId();
+    if (!parentId || nodeId == map.rootNodeId() || !map.findNode(*parentId))
+        return addChild(map, nodeId, std::nullopt, arranged);
+    // Right below the node, so it keeps the node's side and comes next among its siblings.
+    const double below = node.positionY() + NodeLayout::sizeFor(node).height() + LayoutUtils::siblingGap;
+    const ZarnNode sibling =
+        newNode(node.positionX(), below, int((map_tree::childCount(map, *parentId) + 1) % 6), parentId);
+    QList<QString> folds = map_tree::collapsedAncestorsOf(map, *parentId);
+    if (map.findNode(*parentId)->isCollapsed())
+        folds.append(*parentId);
+    QList<ZarnNode> nodes = map_tree::unfolded(map.nodes(), folds);
+    nodes.insert(index + 1, sibling);
+    QList<ZarnEdge> edges = map.edges();
+    edges.append(map_tree::hierarchyEdge(*parentId, sibling.id()));
+    return Edit{.map = map.copyWith({.nodes = nodes, .edges = edges}), .select = sibling.id()};
+}
+
 std::optional<Edit> addParent(const ZarnMap& map, const QString& nodeId) {
     const qsizetype index = map_tree::indexOfNode(map, nodeId);
     if (index < 0)

@@ -24,6 +24,9 @@ struct Edit {
 // below the parent's last child.
 std::optional<Edit> addChild(const ZarnMap& map, const QString& parentId, std::optional<QPointF> position,
                              bool arranged);
+// A new sibling right after `nodeId` (same parent, same side, next in order), selected; a node without
+// a parent (the root, a free node) gets a child instead.
+std::optional<Edit> addSibling(const ZarnMap& map, const QString& nodeId, bool arranged);
 // A new node between `nodeId` and its parent; it becomes the root in place of a root.
 std::optional<Edit> addParent(const ZarnMap& map, const QString& nodeId);
 // A node without parent at (x, y) (finite), with `extra` fields.

@@ -77,27 +77,7 @@ std::optional<QString> ZarnMapController::addSiblingOf(const QString& nodeId) {
     const std::optional<ZarnMap> open = selectedMap();
     if (!open)
         return std::nullopt;
-    const qsizetype index = map_tree::indexOfNode(*open, nodeId);
-    if (index < 0)
-        return std::nullopt;
-    const ZarnNode& node = open->nodes()[index];
-    const std::optional<QString> parentId = node.parentId();
-    if (!parentId || nodeId == open->rootNodeId() || !open->findNode(*parentId))
-        return addChild(nodeId);
-    // Right below the node, so it keeps the node's side and comes next among its siblings.
-    const double below = node.positionY() + NodeLayout::sizeFor(node).height() + LayoutUtils::siblingGap;
-    const ZarnNode sibling =
-        newNode(node.positionX(), below, int((map_tree::childCount(*open, *parentId) + 1) % 6), parentId);
-    QList<QString> folds = map_tree::collapsedAncestorsOf(*open, *parentId);
-    if (open->findNode(*parentId)->isCollapsed())
-        folds.append(*parentId);
-    QList<ZarnNode> nodes = map_tree::unfolded(open->nodes(), folds);
-    nodes.insert(index + 1, sibling);
-    QList<ZarnEdge> edges = open->edges();
-    edges.append(map_tree::hierarchyEdge(*parentId, sibling.id()));
-    m_selectedNodeId = sibling.id();
-    commitArranged(open->copyWith({.nodes = nodes, .edges = edges}));
-    return sibling.id();
+    return commitEdit(map_edits::addSibling(*open, nodeId, m_preferences.autoArrangeNodes));
 }
 
 std::optional<QString> ZarnMapController::addParentToSelected() {

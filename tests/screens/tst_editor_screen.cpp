@@ -167,7 +167,7 @@ private Q_SLOTS:
                 labels.append(action->text());
             QCOMPARE(labels, (QStringList{"Undo", "Redo", "Add reference document", "Save", "Print mind map",
                                           "Export PDF", "Export PNG", "Export SVG", "Export OPML",
-                                          "Export Markdown", "Export FreeMind"}));
+                                          "Export Markdown", "Export FreeMind", "Speaker script"}));
             QVERIFY(!menu->actions().at(0)->isEnabled()); // nothing to undo yet
         }
         {

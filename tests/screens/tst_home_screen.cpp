@@ -454,7 +454,8 @@ void TestHomeScreen::importsAndExport() {
     QStringList entries;
     for (QAction* action : top->importMenu()->actions())
         entries.append(action->text());
-    QCOMPARE(entries, (QStringList{"Import ZarnMap", "Import Word", "Import OPML"}));
+    QCOMPARE(entries, (QStringList{"Import ZarnMap", "Import Word", "Import OPML",
+                                   "Import FreeMind, XMind, Markdown or text"}));
     QAction* importZarnMap = top->importMenu()->actions().at(0);
     QAction* importWord = top->importMenu()->actions().at(1);
     QAction* importOpml = top->importMenu()->actions().at(2);

@@ -252,7 +252,7 @@ void TestSettingsScreen::columnsAndAbout() {
     QVERIFY(settings->isTwoColumns());
     QWidget* about = settings->aboutSection();
     const QList<SettingsSection*> sections = settings->findChildren<SettingsSection*>();
-    QCOMPARE(sections.size(), 5);
+    QCOMPARE(sections.size(), 6);
     for (SettingsSection* section : sections) {
         if (section != about)
             QVERIFY(about->mapTo(settings, QPoint()).x() >

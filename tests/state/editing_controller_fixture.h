@@ -2,6 +2,7 @@
 
 // A controller over a temporary library holding one open map, for the editing tests.
 #include "services/file_dialogs.h"
+#include "services/formats/interchange_service.h"
 #include "services/store/storage_service.h"
 #include "state/zarn_map_controller.h"
 
@@ -25,14 +26,15 @@ class EditingControllerFixture {
 public:
     explicit EditingControllerFixture(const ZarnMap& map, bool autoArrange = false,
                                       bool preventOverlap = true)
-        : storage(dir.path()) {
+        : storage(dir.path()), interchange(dialogs) {
         waitFor(storage.saveAllMaps({map}, {}));
         waitFor(
             storage.savePreferences({.autoArrangeNodes = autoArrange, .preventNodeOverlap = preventOverlap}));
         controller = std::make_unique<ZarnMapController>(
-            ZarnMapController::Services{.storage = &storage, .fileDialogs = &dialogs, .clock = [] {
-                                            return QDateTime::currentDateTime();
-                                        }});
+            ZarnMapController::Services{.storage = &storage,
+                                        .fileDialogs = &dialogs,
+                                        .clock = [] { return QDateTime::currentDateTime(); },
+                                        .interchange = &interchange});
         waitFor(controller->loadMaps());
         controller->openMap(map.id());
         changes = std::make_unique<QSignalSpy>(controller.get(), &ZarnMapController::changed);
@@ -51,6 +53,7 @@ public:
     QTemporaryDir dir;
     StorageService storage;
     ScriptedFileDialogs dialogs;
+    InterchangeService interchange;
     std::unique_ptr<ZarnMapController> controller;
     std::unique_ptr<QSignalSpy> changes;
     std::unique_ptr<QSignalSpy> saves;

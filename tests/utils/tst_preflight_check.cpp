@@ -121,7 +121,8 @@ private Q_SLOTS:
                                 .root("r", "A readable opening")
                                 .node({.id = "n", .text = "Go", .link = link, .parentId = QString("r")})
                                 .build();
-        const QList<PreflightFinding> findings = PreflightCheck::run(map, english(), &PictureDecode::decodesBase64);
+        const QList<PreflightFinding> findings =
+            PreflightCheck::run(map, english(), &PictureDecode::decodesBase64);
         if (kind < 0) {
             QVERIFY(findings.isEmpty());
             return;
@@ -157,7 +158,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         const ReferenceDocument document({.id = "d", .name = name, .data = data});
         const ZarnMap map = MapBuilder("m").root("r", "A readable opening").document(document).build();
-        const QList<PreflightFinding> findings = PreflightCheck::run(map, english(), &PictureDecode::decodesBase64);
+        const QList<PreflightFinding> findings =
+            PreflightCheck::run(map, english(), &PictureDecode::decodesBase64);
         if (kind < 0) {
             QVERIFY(findings.isEmpty());
             return;
@@ -167,9 +169,9 @@ private Q_SLOTS:
         QCOMPARE(findings[0].documentId, QString("d"));
         QVERIFY(findings[0].nodeId.isEmpty());
         // A probe given by the caller decides instead.
-        QVERIFY(PreflightCheck::run(map, english(), &PictureDecode::decodesBase64, 1, [](const ReferenceDocument&) {
-                    return DocumentState::readable;
-                }).isEmpty());
+        QVERIFY(PreflightCheck::run(map, english(), &PictureDecode::decodesBase64, 1,
+                                    [](const ReferenceDocument&) { return DocumentState::readable; })
+                    .isEmpty());
     }
 
     void textSizeFollowsTheStageZoomAndTextScale() {

@@ -425,6 +425,9 @@ ImportedMaps parse(const QByteArray& bytes, const QString& fallbackTitle) {
         source.remove(0, 1);
     source.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     source.replace(u'\r', u'\n');
+    // A blank file holds no map: refused, rather than a map of one node named after the file.
+    if (source.trimmed().isEmpty())
+        throw OutlineFormatError(l10n.interchangeNoText());
     QList<QStringView> lines = QStringView(source).split(u'\n');
 
     // Front matter ("---" ... "---") holds settings, not content.

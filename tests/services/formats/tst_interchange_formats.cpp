@@ -60,8 +60,10 @@ void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold_data() {
     QTest::addColumn<int>("furtherMaps");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("whole");
-    QTest::newRow("placeholder") << "md/tana_headings-nested-bullets_tiny.md" << 0 << 0 << 0 << QStringList()
-                                 << true;
+    QTest::newRow("markdown headings and bullets")
+        << "md/tana_headings-nested-bullets_tiny.md" << 5 << 0 << 0
+        << QStringList{"Header 1", "  First bullet", "    sub bullet", "  Header 2", "    second bullet"}
+        << true;
 }
 
 void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold() {
@@ -133,7 +135,7 @@ void TstInterchangeFormats::freeMindSidesFreeNodesArrowsAndColours() {
     const ZarnMap& map = imported.map;
     QCOMPARE(interchangeDump(map),
              QStringList({"Root", "  L1 {folded} <https://a.example>", "    L1a", "  R1",
-                          "  Old note (From 0.8)", "~Free", "  Under free", "R1 -> L1 [see]"}));
+                          "  Old note (From 0.8)", "~Free", "  Under free", "\u21E2 R1 -> L1 [see]"}));
     QCOMPARE(imported.droppedItems, 2);
     const double root = centreX(map, "Root");
     QVERIFY(centreX(map, "L1") < root);

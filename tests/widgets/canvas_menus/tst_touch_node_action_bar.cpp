@@ -120,8 +120,8 @@ private Q_SLOTS:
             QVERIFY(sheet);
             QVERIFY(QTest::qWaitForWindowExposed(sheet));
             QCOMPARE(sheet->swatches().size(), 6);
-            QCOMPARE(sheet->swatches()[chosen]->accessibleName(),
-                     QStringLiteral("Couleur %1").arg(chosen + 1));
+            const QStringList names{"Bleu", "Vert", "Jaune", "Violet", "Rouge", "Turquoise"};
+            QCOMPARE(sheet->swatches()[chosen]->accessibleName(), names[chosen]);
             QCOMPARE(sheet->width(), 500);
             QTest::mouseClick(sheet->swatches()[chosen], Qt::LeftButton);
             QCOMPARE(result, std::optional(chosen));
