@@ -29,9 +29,7 @@ bool above(double a, double b) {
 
 } // namespace
 
-QString fold(QStringView text) {
-    if (isAscii(text))
-        return text.toString().toLower();
+QString foldKeepingCase(QStringView text) {
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
     QString out;
     out.reserve(decomposed.size());
@@ -40,10 +38,14 @@ QString fold(QStringView text) {
             continue;
         switch (c.unicode()) {
         case 0x0152: // Œ
+            out.append(QLatin1String("OE"));
+            break;
         case 0x0153: // œ
             out.append(QLatin1String("oe"));
             break;
         case 0x00C6: // Æ
+            out.append(QLatin1String("AE"));
+            break;
         case 0x00E6: // æ
             out.append(QLatin1String("ae"));
             break;
@@ -59,7 +61,13 @@ QString fold(QStringView text) {
             out.append(c);
         }
     }
-    return out.toCaseFolded();
+    return out;
+}
+
+QString fold(QStringView text) {
+    if (isAscii(text))
+        return text.toString().toLower();
+    return foldKeepingCase(text).toCaseFolded();
 }
 
 QList<qsizetype> readingOrder(const ZarnMap& map) {

@@ -15,6 +15,8 @@ namespace map_search {
 // The form two texts are compared in: compatibility decomposition, combining marks dropped, case
 // folded, the ligatures œ, æ and ß spelled out and typographic apostrophes made straight.
 QString fold(QStringView text);
+// The same without folding the case (a replace that matches case).
+QString foldKeepingCase(QStringView text);
 
 // Indices into `map.nodes()` in reading order: the root, then its right-hand branches and then its
 // left-hand ones, each depth first with siblings from top to bottom; then the free-standing trees from

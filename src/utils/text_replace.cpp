@@ -19,40 +19,7 @@ struct FoldedText {
 
 // The find bar's folding; with `matchCase` the same without folding the case.
 QString foldCodePoint(QStringView codePoint, bool matchCase) {
-    if (!matchCase)
-        return map_search::fold(codePoint);
-    QString out;
-    for (const QChar c : codePoint.toString().normalized(QString::NormalizationForm_KD)) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-            category == QChar::Mark_Enclosing)
-            continue;
-        switch (c.unicode()) {
-        case 0x0152:
-            out.append(QLatin1String("OE"));
-            break;
-        case 0x0153:
-            out.append(QLatin1String("oe"));
-            break;
-        case 0x00C6:
-            out.append(QLatin1String("AE"));
-            break;
-        case 0x00E6:
-            out.append(QLatin1String("ae"));
-            break;
-        case 0x00DF:
-            out.append(QLatin1String("ss"));
-            break;
-        case 0x2018:
-        case 0x2019:
-        case 0x02BC:
-            out.append(QLatin1Char('\''));
-            break;
-        default:
-            out.append(c);
-        }
-    }
-    return out;
+    return matchCase ? map_search::foldKeepingCase(codePoint) : map_search::fold(codePoint);
 }
 
 FoldedText foldWithOrigins(const QString& text, bool matchCase) {
