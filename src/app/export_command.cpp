@@ -4,8 +4,8 @@
 #include "app/library_session.h"
 #include "l10n/app_localizations.h"
 #include "services/exports/mind_map_print_export_service.h"
-#include "services/formats/interchange_service.h"
 #include "services/exports/speaker_script.h"
+#include "services/formats/interchange_service.h"
 #include "services/store/rehearsal_store.h"
 #include "state/zarn_map_controller.h"
 
@@ -58,36 +58,22 @@ std::optional<ZarnMap> findMap(CommandContext& context, const ZarnMapController&
 }
 
 // `--script`: the speaker's script as PDF or Markdown, with the rehearsals kept beside the library.
-int runScriptExport(CommandContext& context, const QString& key, const QString& output) {
+void writeScript(CommandContext& context, LibrarySession& session, const ZarnMap& map, const QString& output,
+                 bool markdown) {
     const AppLocalizations& l10n = context.l10n;
-    const QString lower = output.toLower();
-    const bool markdown = lower.endsWith(QLatin1String(".md")) || lower.endsWith(QLatin1String(".markdown"));
-    if (!markdown && !lower.endsWith(QLatin1String(".pdf")))
-        return usage(context, l10n.writingScriptNeedsPdfOrMarkdown());
-    LibrarySession session(context.documentsFolder);
-    session.load();
-    int status = exit_status::ok;
-    const std::optional<ZarnMap> map = findMap(context, session.controller(), key, status);
-    if (!map)
-        return status;
-    session.dialogs().setSavePath(output);
-    return reportFailures(
-        context, [&l10n](const QString& message) { return l10n.cliExportFailed(message); },
-        [&] {
-            const QString folder = context.documentsFolder.isEmpty()
-                                       ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                       : context.documentsFolder;
-            RehearsalStore rehearsals(folder);
-            waitForResult(rehearsals.settled());
-            const SpeakerScript::Script script =
-                SpeakerScript::build(*map, rehearsals.runs(map->id()), QDateTime::currentDateTime());
-            const QByteArray bytes =
-                markdown ? SpeakerScript::markdown(script, l10n).toUtf8()
-                         : SpeakerScript::pdf(script, l10n, SpeakerScript::pageSizeFor(QLocale::system()));
-            waitForResult(session.dialogs().saveFile(
-                l10n.writingScriptDialogTitle(), {markdown ? QStringLiteral("md") : QStringLiteral("pdf")},
-                output, bytes));
-        });
+    const QString folder = context.documentsFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : context.documentsFolder;
+    RehearsalStore rehearsals(folder);
+    waitForResult(rehearsals.settled());
+    const SpeakerScript::Script script =
+        SpeakerScript::build(map, rehearsals.runs(map.id()), QDateTime::currentDateTime());
+    const QByteArray bytes =
+        markdown ? SpeakerScript::markdown(script, l10n).toUtf8()
+                 : SpeakerScript::pdf(script, l10n, SpeakerScript::pageSizeFor(QLocale::system()));
+    waitForResult(session.dialogs().saveFile(l10n.writingScriptDialogTitle(),
+                                             {markdown ? QStringLiteral("md") : QStringLiteral("pdf")},
+                                             output, bytes));
 }
 
 } // namespace
@@ -98,10 +84,14 @@ int runExportCommand(CommandContext& context) {
     if (!context.parser.isSet(QStringLiteral("output")))
         return usage(context, l10n.cliExportNeedsOutput());
     const QString output = context.parser.value(QStringLiteral("output"));
-    if (context.parser.isSet(QStringLiteral("script")))
-        return runScriptExport(context, key, output);
+    const bool script = context.parser.isSet(QStringLiteral("script"));
+    const QString lower = output.toLower();
+    const bool markdownScript =
+        lower.endsWith(QLatin1String(".md")) || lower.endsWith(QLatin1String(".markdown"));
     const std::optional<ExportKind> kind = kindOf(output);
-    if (!kind)
+    if (script && !markdownScript && kind != ExportKind::pdf)
+        return usage(context, l10n.writingScriptNeedsPdfOrMarkdown());
+    if (!script && !kind)
         return usage(context, l10n.cliUnsupportedExport(output));
 
     LibrarySession session(context.documentsFolder);
@@ -115,6 +105,10 @@ int runExportCommand(CommandContext& context) {
     return reportFailures(
         context, [&l10n](const QString& message) { return l10n.cliExportFailed(message); },
         [&] {
+            if (script) {
+                writeScript(context, session, *map, output, markdownScript);
+                return;
+            }
             if (*kind == ExportKind::mapFile) {
                 waitForResult(session.controller().exportMap(*map));
                 return;
