@@ -8,7 +8,6 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 
@@ -48,22 +47,6 @@ OpenedFileService::~OpenedFileService() {
 bool OpenedFileService::isSupportedPath(const QString& path) {
     const QString lower = path.toLower();
     return lower.endsWith(QLatin1String(".zarnmap")) || lower.endsWith(QLatin1String(".zarnmap.json"));
-}
-
-QStringList OpenedFileService::supportedPaths(const QStringList& arguments, const QString& workingDirectory) {
-    QStringList paths;
-    const QDir base(workingDirectory);
-    for (const QString& argument : arguments) {
-        if (!isSupportedPath(argument))
-            continue;
-        // File managers may pass file:// addresses.
-        QString path =
-            argument.startsWith(QLatin1String("file://")) ? QUrl(argument).toLocalFile() : argument;
-        path = QDir::cleanPath(base.absoluteFilePath(path));
-        if (!paths.contains(path))
-            paths.append(path);
-    }
-    return paths;
 }
 
 QString OpenedFileService::defaultSocketPath() {

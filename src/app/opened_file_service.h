@@ -34,9 +34,6 @@ public:
 
     // A path the program opens: ".zarnmap" or ".zarnmap.json" at its end, in any case.
     static bool isSupportedPath(const QString& path);
-    // The supported paths among command-line arguments (program name excluded), made absolute
-    // against `workingDirectory` and without repeats, in order.
-    static QStringList supportedPaths(const QStringList& arguments, const QString& workingDirectory);
     static QString defaultSocketPath();
 
     // Hands `paths` to a running instance, or becomes the instance that receives them; `paths`

@@ -59,11 +59,11 @@ void TstOpenedFileService::supportedPath() {
 void TstOpenedFileService::launchArguments() {
     const QStringList arguments = {QStringLiteral("talk.zarnmap"),
                                    QStringLiteral("--verbose"),
-                                   QStringLiteral("notes.txt"),
+                                   QStringLiteral("slides.pdf"),
                                    QStringLiteral("./talk.zarnmap"),
                                    QStringLiteral("/abs/Other.zarnmap.json"),
                                    QStringLiteral("file:///abs/Url%20Name.zarnmap")};
-    QCOMPARE(OpenedFileService::supportedPaths(arguments, QStringLiteral("/work/dir")),
+    QCOMPARE(launch_files::handedOverPaths(arguments, QStringLiteral("/work/dir")),
              QStringList({QStringLiteral("/work/dir/talk.zarnmap"), QStringLiteral("/abs/Other.zarnmap.json"),
                           QStringLiteral("/abs/Url Name.zarnmap")}));
 }
