@@ -71,11 +71,10 @@ void TstOpenedFileService::launchArguments() {
 // The launcher sends every importable file along with the map files; what the service takes from a later
 // launch is what the launcher accepts.
 void TstOpenedFileService::launcherHandsOverImportableFiles() {
-    const QStringList arguments = {QStringLiteral("talk.opml"),   QStringLiteral("outline.DOCX"),
-                                   QStringLiteral("backup.zip"),  QStringLiteral("map.mm"),
-                                   QStringLiteral("sheets.xmind"), QStringLiteral("notes.md"),
-                                   QStringLiteral("talk.zarnmap"), QStringLiteral("picture.png"),
-                                   QStringLiteral("--list")};
+    const QStringList arguments = {
+        QStringLiteral("talk.opml"),    QStringLiteral("outline.DOCX"), QStringLiteral("backup.zip"),
+        QStringLiteral("map.mm"),       QStringLiteral("sheets.xmind"), QStringLiteral("notes.md"),
+        QStringLiteral("talk.zarnmap"), QStringLiteral("picture.png"),  QStringLiteral("--list")};
     QCOMPARE(launch_files::handedOverPaths(arguments, QStringLiteral("/w")),
              QStringList({"/w/talk.opml", "/w/outline.DOCX", "/w/backup.zip", "/w/map.mm", "/w/sheets.xmind",
                           "/w/notes.md", "/w/talk.zarnmap"}));
