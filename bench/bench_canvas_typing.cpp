@@ -115,9 +115,34 @@ int main(int argc, char** argv) {
     // Long enough to grow the node through several widths and a line break, with two words a
     // dictionary does not know.
     const QString typed = QStringLiteral("and then a much longer explanaton of the idae");
-    const Typing plain = typeInto(typed);
-    if (!plain.reached)
-        return 3; // the keys did not reach the editor
+    // Without and with spelling checked, taken in turns so both meet the same machine; each checked turn
+    // on a fresh dictionary (no cache). The quickest turn of each counts, as for the window frame.
+    QTemporaryDir wordsFolder;
+    bool canCheck = false;
+    {
+        SpellingService probe(wordsFolder.path());
+        probe.setChoice(QStringLiteral("en_US"));
+        canCheck = probe.isActive();
+    }
+    Typing plain, checked;
+    for (int turn = 0; turn < 3; ++turn) {
+        const Typing without = typeInto(typed);
+        if (!without.reached)
+            return 3; // the keys did not reach the editor
+        if (turn == 0 || without.median < plain.median)
+            plain = without;
+        if (!canCheck)
+            continue;
+        SpellingService spelling(wordsFolder.path());
+        spelling.setChoice(QStringLiteral("en_US"));
+        SpellingService::setCurrent(&spelling);
+        const Typing with = typeInto(typed);
+        SpellingService::setCurrent(nullptr);
+        if (!with.reached)
+            return 3;
+        if (turn == 0 || with.median < checked.median)
+            checked = with;
+    }
     std::printf(
         "typing in a 2,000-node map (%d nodes in the window): per key median %.2f ms, 90th "
         "percentile %.2f ms (of which handling the key %.2f ms); full window frame %.2f ms; node paints per "
@@ -129,16 +154,8 @@ int main(int argc, char** argv) {
     check("node items painted per key / nodes in the window", plain.paintsPerKey / std::max(visible, 1),
           0.25);
 
-    // The same node, map and keys with spelling checked, on a fresh dictionary (no cache).
-    QTemporaryDir wordsFolder;
-    SpellingService spelling(wordsFolder.path());
-    spelling.setChoice(QStringLiteral("en_US"));
-    if (spelling.isActive()) {
-        SpellingService::setCurrent(&spelling);
-        const Typing checked = typeInto(typed);
-        SpellingService::setCurrent(nullptr);
-        if (!checked.reached)
-            return 3;
+    // The same node, map and keys with spelling checked.
+    if (canCheck) {
         std::printf(
             "with spelling checked: per key median %.2f ms, 90th percentile %.2f ms (of which handling "
             "the key %.2f ms); within the 16 ms frame: %s\n",

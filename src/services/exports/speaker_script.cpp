@@ -266,7 +266,11 @@ QByteArray pdf(const Script& script, const AppLocalizations& l10n, const QPageSi
             if (!image.isNull()) {
                 const QUrl name(QStringLiteral("picture:%1").arg(i));
                 document.addResource(QTextDocument::ImageResource, name, image);
-                const QSize shown = image.size().scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio);
+                // Shrunk to fit, never blown up past its own size.
+                const QSize shown =
+                    image.width() <= kPictureSide && image.height() <= kPictureSide
+                        ? image.size()
+                        : image.size().scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio);
                 picture = QStringLiteral("<td width='%1' valign='top' align='right'><img src='%2' width='%3' "
                                          "height='%4'></td>")
                               .arg(kPictureSide + 8)

@@ -335,6 +335,11 @@ void TstInterchangeFormats::markdownStructure() {
              QStringList({"Talk (Root note)", "  Part {folded}", "    One (note of one||second paragraph)",
                           "      Deep", "        Deeper", "    Two (code # not a heading)", "    Sub",
                           "~Other", "  first", "  second"}));
+    // A link in the notes is the node's own when it has none; otherwise its address stays in the notes.
+    QCOMPARE(interchangeDump(markdown_format::parse(
+                                 "# T\n\n[x](http://a)\n\n- i [y](http://b)\n  see [z](http://c)\n", "file")
+                                 .map),
+             QStringList({"T <http://a> (x)", "  i y <http://b> (see z <http://c>)"}));
     // Without headings the file names the root.
     QCOMPARE(interchangeDump(markdown_format::parse("- a\n  - b\n- c\n", "Notes").map),
              QStringList({"Notes", "  a", "    b", "  c"}));
