@@ -74,16 +74,25 @@ int main(int argc, char** argv) {
     for (int rep = 0; rep < 5; ++rep)
         fullFrame = std::min(fullFrame, elapsedMs([&] { canvas.repaint(); }));
 
-    canvas.beginEditingNode(edited);
-    settle();
-    auto* editor = qobject_cast<InlineNodeEditor*>(canvas.inlineEditor());
-    if (!editor)
-        return 2;
-    NodeTextField* field = editor->textField();
-    QTest::keyClick(field, Qt::Key_End);
-    settle();
-
-    const auto typeKeys = [&](const QString& text, std::vector<double>& keys, std::vector<double>& handled) {
+    // Opens the inline editor on the node as the map stands and types `text`, one key at a time.
+    struct Typing {
+        double median = 0, p90 = 0, handled = 0, paintsPerKey = 0;
+        bool reached = false;
+    };
+    const auto typeInto = [&](const QString& text) {
+        canvas.setInputs(canvasInputsFor(map));
+        settle();
+        canvas.beginEditingNode(edited);
+        settle();
+        Typing result;
+        auto* editor = qobject_cast<InlineNodeEditor*>(canvas.inlineEditor());
+        if (!editor)
+            return result;
+        NodeTextField* field = editor->textField();
+        QTest::keyClick(field, Qt::Key_End);
+        settle();
+        std::vector<double> keys, handled;
+        const qint64 paintsBefore = canvas.nodePaintCount();
         for (const QChar c : text) {
             QElapsedTimer timer;
             timer.start();
@@ -92,43 +101,67 @@ int main(int argc, char** argv) {
             settle();
             keys.push_back(timer.nsecsElapsed() / 1e6);
         }
+        result.paintsPerKey = double(canvas.nodePaintCount() - paintsBefore) / text.size();
+        result.reached = canvas.editingDraftText() && canvas.editingDraftText()->endsWith(text);
+        canvas.cancelEditing();
+        settle();
         std::sort(handled.begin(), handled.end());
         std::sort(keys.begin(), keys.end());
+        result.median = keys[keys.size() / 2];
+        result.p90 = keys[keys.size() * 9 / 10];
+        result.handled = handled[handled.size() / 2];
+        return result;
     };
-    // Long enough to grow the node through several widths and a line break.
-    const QString typed = QStringLiteral("and then a much longer explanation of the idea");
-    std::vector<double> keys, handled;
-    const qint64 paintsBefore = canvas.nodePaintCount();
-    typeKeys(typed, keys, handled);
-    const double paintsPerKey = double(canvas.nodePaintCount() - paintsBefore) / typed.size();
-    if (!canvas.editingDraftText() || !canvas.editingDraftText()->endsWith(typed))
-        return 3; // the keys did not reach the editor
-    const double median = keys[keys.size() / 2];
-    const double p90 = keys[keys.size() * 9 / 10];
+    // Long enough to grow the node through several widths and a line break, with two words a
+    // dictionary does not know.
+    const QString typed = QStringLiteral("and then a much longer explanaton of the idae");
+    // Without and with spelling checked, taken in turns so both meet the same machine; each checked turn
+    // on a fresh dictionary (no cache). The quickest turn of each counts, as for the window frame.
+    QTemporaryDir wordsFolder;
+    bool canCheck = false;
+    {
+        SpellingService probe(wordsFolder.path());
+        probe.setChoice(QStringLiteral("en_US"));
+        canCheck = probe.isActive();
+    }
+    Typing plain, checked;
+    for (int turn = 0; turn < 3; ++turn) {
+        const Typing without = typeInto(typed);
+        if (!without.reached)
+            return 3; // the keys did not reach the editor
+        if (turn == 0 || without.median < plain.median)
+            plain = without;
+        if (!canCheck)
+            continue;
+        SpellingService spelling(wordsFolder.path());
+        spelling.setChoice(QStringLiteral("en_US"));
+        SpellingService::setCurrent(&spelling);
+        const Typing with = typeInto(typed);
+        SpellingService::setCurrent(nullptr);
+        if (!with.reached)
+            return 3;
+        if (turn == 0 || with.median < checked.median)
+            checked = with;
+    }
     std::printf(
         "typing in a 2,000-node map (%d nodes in the window): per key median %.2f ms, 90th "
         "percentile %.2f ms (of which handling the key %.2f ms); full window frame %.2f ms; node paints per "
         "key %.1f\n",
-        visible, median, p90, handled[handled.size() / 2], fullFrame, paintsPerKey);
-    check("key handled and drawn, median / 16 ms frame", median / 16, 1);
-    std::printf("%-64s %8.2f\n", "key handled and drawn, median / full window frame", median / fullFrame);
-    check("node items painted per key / nodes in the window", paintsPerKey / std::max(visible, 1), 0.25);
+        visible, plain.median, plain.p90, plain.handled, fullFrame, plain.paintsPerKey);
+    check("key handled and drawn, median / 16 ms frame", plain.median / 16, 1);
+    std::printf("%-64s %8.2f\n", "key handled and drawn, median / full window frame",
+                plain.median / fullFrame);
+    check("node items painted per key / nodes in the window", plain.paintsPerKey / std::max(visible, 1),
+          0.25);
 
-    // The same keys with spelling checked, some words misspelled, on a fresh dictionary (no cache).
-    QTemporaryDir wordsFolder;
-    SpellingService spelling(wordsFolder.path());
-    spelling.setChoice(QStringLiteral("en_US"));
-    if (spelling.isActive()) {
-        SpellingService::setCurrent(&spelling);
-        std::vector<double> spellKeys, spellHandled;
-        typeKeys(QStringLiteral(" with sevral misspeled wordz in a longer sentense"), spellKeys,
-                 spellHandled);
-        const double spellMedian = spellKeys[spellKeys.size() / 2];
-        std::printf("with spelling checked: per key median %.2f ms, 90th percentile %.2f ms\n", spellMedian,
-                    spellKeys[spellKeys.size() * 9 / 10]);
-        check("key handled and drawn with spelling checked, median / 16 ms frame", spellMedian / 16, 1);
-        std::printf("%-64s %8.2f\n", "spelling checked / not, median per key", spellMedian / median);
-        SpellingService::setCurrent(nullptr);
+    // The same node, map and keys with spelling checked.
+    if (canCheck) {
+        std::printf(
+            "with spelling checked: per key median %.2f ms, 90th percentile %.2f ms (of which handling "
+            "the key %.2f ms); within the 16 ms frame: %s\n",
+            checked.median, checked.p90, checked.handled, checked.median <= 16 ? "ok" : "FAILED");
+        check("key handled and drawn with spelling checked, median / 16 ms frame", checked.median / 16, 1);
+        std::printf("%-64s %8.2f\n", "spelling checked / not, median per key", checked.median / plain.median);
     } else {
         std::printf("no en_US dictionary installed: spelling figure skipped\n");
     }

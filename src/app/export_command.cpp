@@ -9,6 +9,8 @@
 #include "services/store/rehearsal_store.h"
 #include "state/zarn_map_controller.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -68,12 +70,17 @@ void writeScript(CommandContext& context, LibrarySession& session, const ZarnMap
     waitForResult(rehearsals.settled());
     const SpeakerScript::Script script =
         SpeakerScript::build(map, rehearsals.runs(map.id()), QDateTime::currentDateTime());
+    // Markdown carries no pictures: they go as files in a folder beside it.
+    const QString pictures = SpeakerScript::picturesFolderFor(output);
     const QByteArray bytes =
-        markdown ? SpeakerScript::markdown(script, l10n).toUtf8()
+        markdown ? SpeakerScript::markdown(script, l10n, pictures).toUtf8()
                  : SpeakerScript::pdf(script, l10n, SpeakerScript::pageSizeFor(QLocale::system()));
-    waitForResult(session.dialogs().saveFile(l10n.writingScriptDialogTitle(),
-                                             {markdown ? QStringLiteral("md") : QStringLiteral("pdf")},
-                                             output, bytes));
+    const std::optional<QString> saved = waitForResult(
+        session.dialogs().saveFile(l10n.writingScriptDialogTitle(),
+                                   {markdown ? QStringLiteral("md") : QStringLiteral("pdf")}, output, bytes));
+    if (markdown && saved)
+        SpeakerScript::writePictureFiles(SpeakerScript::pictureFiles(script),
+                                         QFileInfo(*saved).dir().filePath(pictures), l10n);
 }
 
 } // namespace

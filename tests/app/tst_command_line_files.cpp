@@ -6,8 +6,10 @@
 #include "support/corpus.h"
 #include "support/map_builder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,6 +253,35 @@ private Q_SLOTS:
         const Result result = run(library, arguments);
         QCOMPARE(result.status, status);
         QVERIFY2(result.err.startsWith(message), qPrintable(result.err));
+    }
+
+    // A Markdown script carries its pictures as files in a folder beside it, named after it.
+    void markdownScriptWritesItsPictures() {
+        Library library;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(&buffer, "PNG");
+        const ZarnMap map = MapBuilder("p", "Pictured")
+                                .root("r", "Start")
+                                .node({.id = "c",
+                                       .text = "With picture",
+                                       .positionX = 300,
+                                       .imageData = png.toBase64(),
+                                       .imageMimeType = QStringLiteral("image/png"),
+                                       .parentId = "r"})
+                                .edge(ZarnEdge("e-r-c", "r", "c"))
+                                .build();
+        library.write("zarn_maps.json", "[" + map.toJsonBytes() + "]");
+        const Result result =
+            run(library, {"--export", "p", "--output", library.file("my talk.md"), "--script"});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.status, 0);
+        const QString md = QString::fromUtf8(library.read("my talk.md"));
+        QVERIFY2(md.contains("![With picture](<my_talk_pictures/2.png>)"), qPrintable(md));
+        QCOMPARE(QImage(library.file("my_talk_pictures/2.png")).size(), QSize(30, 20));
     }
 
     void ambiguousTitle() {

@@ -8,6 +8,7 @@
 #include "widgets/find/find_bar.h"
 #include "widgets/inline_editor/node_text_field.h"
 #include "widgets/spelling/spelling_menu.h"
+#include "widgets/theme/app_theme.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -146,34 +149,84 @@ private Q_SLOTS:
         QVERIFY(!spelling_menu::addEntries(second, field->toPlainText(), 1, [](int, int, const QString&) {}));
     }
 
-    // In both interface languages, the dictionary follows the language; ZARNMAP_SHOTS_DIR keeps a picture.
+    // In both interface languages and both looks, the dictionary follows the language and the red wave
+    // is drawn under each misspelled word and under no other; ZARNMAP_SHOTS_DIR keeps a picture.
     void underlineFollowsTheLanguage_data() {
         QTest::addColumn<bool>("french");
+        QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("en") << false << QStringLiteral("Our budjet for the nxt quarter")
-                            << QStringList{"budjet", "nxt"};
-        QTest::newRow("fr") << true << QStringLiteral("Le budjet de l'année prochainne")
-                            << QStringList{"budjet", "prochainne"};
+        const QString english = QStringLiteral("Our budjet for the nxt quarter");
+        const QString french = QStringLiteral("Le budjet de l'année prochainne");
+        QTest::newRow("en light") << false << false << english << QStringList{"budjet", "nxt"};
+        QTest::newRow("en dark") << false << true << english << QStringList{"budjet", "nxt"};
+        QTest::newRow("fr light") << true << false << french << QStringList{"budjet", "prochainne"};
+        QTest::newRow("fr dark") << true << true << french << QStringList{"budjet", "prochainne"};
     }
     void underlineFollowsTheLanguage() {
         QFETCH(bool, french);
+        QFETCH(bool, dark);
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         static const AppLocalizationsFr fr;
+        // The look the program gives the whole application, put back afterwards.
+        const QPalette palette = QApplication::palette();
+        const QString sheet = qApp->styleSheet();
+        const auto restore = qScopeGuard([&] {
+            QApplication::setPalette(palette);
+            qApp->setStyleSheet(sheet);
+        });
+        const ColorScheme scheme = ColorScheme::fromSeed(ColorScheme::appSeed(), dark);
+        AppTheme::apply(scheme);
         EditorWindow w(MapBuilder("m", "Budget").root("r", text).child("a", "r", "Plan", 400, 0).build(),
                        QSize(900, 560));
         if (french)
             w.context.setL10n(fr);
+        w.context.setScheme(scheme);
         m_spelling->setProgramLanguage(french ? QStringLiteral("fr") : QStringLiteral("en"));
         w.controller().selectNode(QStringLiteral("r"));
         w.press(Qt::Key_F2);
         QTRY_VERIFY(w.inlineEditor());
-        QTRY_COMPARE(underlined(w.inlineEditor()->textField()->document()->firstBlock()), expected);
+        NodeTextField* field = w.inlineEditor()->textField();
+        QTRY_COMPARE(underlined(field->document()->firstBlock()), expected);
+        // The editor opens with its text selected; the wave is looked for as it shows once typing starts.
+        QTRY_VERIFY(field->textCursor().hasSelection());
+        field->moveCursor(QTextCursor::End);
+        QTest::qWait(50);
+
+        // Red pixels in the band below each word, as drawn on the screen.
+        const QImage shot = w.screen.grab().toImage();
         if (const QByteArray shots = qgetenv("ZARNMAP_SHOTS_DIR"); !shots.isEmpty()) {
-            QTest::qWait(300);
-            w.screen.grab().save(QDir(QString::fromLocal8Bit(shots))
-                                     .filePath(QStringLiteral("spelling_%1.png").arg(french ? "fr" : "en")));
+            shot.save(QDir(QString::fromLocal8Bit(shots))
+                          .filePath(QStringLiteral("spelling_%1_%2.png")
+                                        .arg(french ? "fr" : "en", dark ? "dark" : "light")));
+        }
+        const auto redBelow = [&](int start, int end) {
+            QTextCursor cursor(field->document());
+            cursor.setPosition(start);
+            const QRect from = field->cursorRect(cursor);
+            cursor.setPosition(end);
+            const QRect to = field->cursorRect(cursor);
+            const QPoint topLeft = field->viewport()->mapTo(&w.screen, from.topLeft());
+            const QPoint right = field->viewport()->mapTo(&w.screen, to.topLeft());
+            int red = 0;
+            for (int y = topLeft.y() + from.height() / 2; y <= topLeft.y() + from.height() + 2; ++y) {
+                for (int x = topLeft.x() + 1; x < right.x() - 1; ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    // The wave is a thin antialiased line: reddish, not pure red, in either look.
+                    red += c.red() > 120 && c.red() - c.green() > 50 && c.red() - c.blue() > 40 ? 1 : 0;
+                }
+            }
+            return red;
+        };
+        static const QRegularExpression word(QStringLiteral("[\\w']+"));
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int red = redBelow(int(m.capturedStart()), int(m.capturedEnd()));
+            if (expected.contains(m.captured()))
+                QVERIFY2(red >= 4, qPrintable(m.captured() + QStringLiteral(": no red wave")));
+            else
+                QVERIFY2(red == 0, qPrintable(m.captured() + QStringLiteral(": red below a correct word")));
         }
         m_spelling->setProgramLanguage(QStringLiteral("en"));
     }

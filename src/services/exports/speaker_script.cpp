@@ -2,13 +2,18 @@
 
 #include "l10n/app_localizations.h"
 #include "painting/picture_decode.h"
+#include "services/localized_error.h"
 #include "utils/talk_route.h"
 #include "utils/time_budget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <QSet>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -119,7 +124,62 @@ QPageSize pageSizeFor(const QLocale& locale) {
                                                                              : QPageSize::A4);
 }
 
-QString markdown(const Script& script, const AppLocalizations& l10n) {
+QString pictureName(int entryIndex) {
+    return QStringLiteral("%1.png").arg(entryIndex + 1);
+}
+
+QString picturesFolderFor(const QString& markdownPath) {
+    QString name = QFileInfo(markdownPath).completeBaseName();
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+            c = u'_';
+    }
+    return name + QStringLiteral("_pictures");
+}
+
+QList<PictureFile> pictureFiles(const Script& script) {
+    QList<PictureFile> files;
+    for (int i = 0; i < script.entries.size(); ++i) {
+        const Entry& entry = script.entries[i];
+        if (!entry.imageData)
+            continue;
+        // Twice the size shown in the PDF: small beside the entry, still sharp on a dense screen.
+        const QImage image = PictureDecode::decodeBase64(
+            entry.imageData, QSize(kPictureSide * 2, kPictureSide * 2), Qt::KeepAspectRatio);
+        if (image.isNull())
+            continue;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.save(&buffer, "PNG"))
+            files.append({pictureName(i), png});
+    }
+    return files;
+}
+
+void writePictureFiles(const QList<PictureFile>& files, const QString& folder, const AppLocalizations& l10n) {
+    if (files.isEmpty())
+        return;
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw LocalizedError(l10n.fileWriteFailed() + QStringLiteral(" (") + folder + u')');
+    for (const PictureFile& picture : files) {
+        // Names come from pictureName only; anything else would leave the folder.
+        if (picture.name.contains(u'/') || picture.name.contains(u'\\') || picture.name.startsWith(u'.'))
+            continue;
+        QSaveFile file(dir.filePath(picture.name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size() ||
+            !file.commit())
+            throw LocalizedError(l10n.fileWriteFailed() + QStringLiteral(" (") + file.fileName() + u')');
+    }
+}
+
+QString markdown(const Script& script, const AppLocalizations& l10n, const QString& picturesFolder) {
+    const QList<PictureFile> pictures =
+        picturesFolder.isEmpty() ? QList<PictureFile>() : pictureFiles(script);
+    QSet<QString> pictured;
+    for (const PictureFile& picture : pictures)
+        pictured.insert(picture.name);
     QString out;
     out += QStringLiteral("# %1\n\n").arg(escapedMarkdown(script.title));
     out += dateText(script, l10n) + QStringLiteral("\n\n");
@@ -144,6 +204,11 @@ QString markdown(const Script& script, const AppLocalizations& l10n) {
             details.append(QStringLiteral("%1: <%2>").arg(l10n.writingScriptLink(), entry.link));
         for (const QString& detail : details)
             out += QStringLiteral("\n%1*%2*\n").arg(inner, detail);
+        if (const QString name = pictureName(int(&entry - script.entries.constData()));
+            pictured.contains(name))
+            out +=
+                QStringLiteral("\n%1![%2](<%3/%4>)\n")
+                    .arg(inner, escapedMarkdown(entryText(entry, l10n).simplified()), picturesFolder, name);
         if (!entry.notes.isEmpty()) {
             out += QLatin1Char('\n');
             for (const QString& line : entry.notes.split(QLatin1Char('\n')))
@@ -201,7 +266,11 @@ QByteArray pdf(const Script& script, const AppLocalizations& l10n, const QPageSi
             if (!image.isNull()) {
                 const QUrl name(QStringLiteral("picture:%1").arg(i));
                 document.addResource(QTextDocument::ImageResource, name, image);
-                const QSize shown = image.size().scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio);
+                // Shrunk to fit, never blown up past its own size.
+                const QSize shown =
+                    image.width() <= kPictureSide && image.height() <= kPictureSide
+                        ? image.size()
+                        : image.size().scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio);
                 picture = QStringLiteral("<td width='%1' valign='top' align='right'><img src='%2' width='%3' "
                                          "height='%4'></td>")
                               .arg(kPictureSide + 8)

@@ -46,7 +46,20 @@ Script build(const ZarnMap& map, const QList<RehearsalRun>& runs, const QDateTim
 // A4, or Letter where the locale measures in inches.
 QPageSize pageSizeFor(const QLocale& locale);
 
-QString markdown(const Script& script, const AppLocalizations& l10n);
+// Pictures go in `picturesFolder`, a folder beside the Markdown file named by picturesFolderFor, as the
+// files pictureFiles gives; none are referenced when it is empty.
+QString markdown(const Script& script, const AppLocalizations& l10n, const QString& picturesFolder = {});
+// "<file name>_pictures", every character that is not a letter, digit, "-" or "_" made "_".
+QString picturesFolderFor(const QString& markdownPath);
+struct PictureFile {
+    QString name; // "N.png", N the entry's place in the script from 1
+    QByteArray png;
+};
+// Each picture that decodes, small; the name of entry i is pictureName(i).
+QList<PictureFile> pictureFiles(const Script& script);
+QString pictureName(int entryIndex);
+// Writes the files into `folder` (made when missing); throws LocalizedError naming the file that failed.
+void writePictureFiles(const QList<PictureFile>& files, const QString& folder, const AppLocalizations& l10n);
 // Selectable text laid out on pages with the title and date at the top and page numbers at the bottom.
 QByteArray pdf(const Script& script, const AppLocalizations& l10n, const QPageSize& pageSize);
 

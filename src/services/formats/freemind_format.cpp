@@ -90,10 +90,11 @@ void readNode(const pugi::xml_node& element, ZarnNodeFields& fields, bool& hasCo
 }
 
 ImportedMapBuilder::Side sideOf(const pugi::xml_node& element) {
+    // Freeplane 1.12 writes "top_or_left" and "bottom_or_right" for the two sides.
     const QString position = attribute(element, "POSITION");
-    if (position == QLatin1String("left"))
+    if (position == QLatin1String("left") || position == QLatin1String("top_or_left"))
         return ImportedMapBuilder::Side::left;
-    if (position == QLatin1String("right"))
+    if (position == QLatin1String("right") || position == QLatin1String("bottom_or_right"))
         return ImportedMapBuilder::Side::right;
     return ImportedMapBuilder::Side::automatic;
 }

@@ -610,7 +610,15 @@ ImportedMaps parse(const QByteArray& bytes, const QString& fallbackTitle) {
             }
             const markdown_format::Inline inlineText = markdown_format::decodeInline(noteLine);
             dropped += inlineText.droppedImages;
-            decoded.append(inlineText.text);
+            // A link in the notes is the node's link when it has none (editors write a node's link as
+            // a paragraph of its own); otherwise its address stays in the text, never lost.
+            ZarnNodeFields& fields = builder.node(index);
+            if (inlineText.link && !fields.link)
+                fields.link = inlineText.link;
+            if (inlineText.link && fields.link != inlineText.link)
+                decoded.append(inlineText.text + QStringLiteral(" <") + *inlineText.link + u'>');
+            else
+                decoded.append(inlineText.text);
         }
         const QString joined = decoded.join(u'\n');
         if (!joined.isEmpty())

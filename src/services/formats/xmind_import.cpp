@@ -25,6 +25,17 @@ QString titleOf(const QString& rootText, const QString& sheetTitle, const QStrin
     return systemL10n().outlineImportedMapTitle();
 }
 
+// Links into the archive itself (an attachment, another topic or sheet) lead nowhere once the map is out
+// of it: they are left out and counted.
+bool leadsOutside(const QString& link) {
+    return !link.startsWith(QLatin1String("xap:")) && !link.startsWith(QLatin1String("xmind:"));
+}
+
+// XMind 8 writes some line breaks as "&#13;" before the line feed.
+QString withLineFeeds(QString text) {
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+}
+
 struct SheetReader {
     ImportedMapBuilder builder;
     QHash<QString, int> indexById;
@@ -54,18 +65,20 @@ void readJsonSheet(const QJsonObject& sheet, SheetReader& reader) {
         const Frame frame = stack.takeLast();
         const QJsonObject& topic = frame.topic;
         ZarnNodeFields fields;
-        fields.text = topic.value(QLatin1String("title")).toString();
-        const QString notes = topic.value(QLatin1String("notes"))
-                                  .toObject()
-                                  .value(QLatin1String("plain"))
-                                  .toObject()
-                                  .value(QLatin1String("content"))
-                                  .toString();
+        fields.text = withLineFeeds(topic.value(QLatin1String("title")).toString());
+        const QString notes = withLineFeeds(topic.value(QLatin1String("notes"))
+                                                .toObject()
+                                                .value(QLatin1String("plain"))
+                                                .toObject()
+                                                .value(QLatin1String("content"))
+                                                .toString());
         if (!notes.trimmed().isEmpty())
             fields.notes = notes.endsWith(u'\n') ? notes.chopped(1) : notes;
         const QString href = topic.value(QLatin1String("href")).toString();
-        if (!href.isEmpty())
+        if (!href.isEmpty() && leadsOutside(href))
             fields.link = href;
+        else if (!href.isEmpty())
+            ++reader.dropped;
         fields.isCollapsed = topic.value(QLatin1String("branch")).toString() == QLatin1String("folded");
         reader.dropped += int(topic.value(QLatin1String("markers")).toArray().size() +
                               topic.value(QLatin1String("labels")).toArray().size() +
@@ -110,14 +123,18 @@ void readXmlSheet(const pugi::xml_node& sheet, SheetReader& reader) {
         const Frame frame = stack.takeLast();
         const pugi::xml_node topic = frame.topic;
         ZarnNodeFields fields;
-        fields.text = childText(topic, "title");
+        fields.text = withLineFeeds(childText(topic, "title"));
         const pugi::xml_node notes = xml_utils::childByLocalName(topic, "notes");
-        const QString plain = childText(notes, "plain");
+        const QString plain = withLineFeeds(childText(notes, "plain"));
         if (!plain.trimmed().isEmpty())
             fields.notes = plain;
         const QString href = xml_utils::toQString(xml_utils::attributeByLocalName(topic, "href").value());
-        if (!href.isEmpty())
+        if (!href.isEmpty() && leadsOutside(href))
             fields.link = href;
+        else if (!href.isEmpty())
+            ++reader.dropped;
+        if (xml_utils::childByLocalName(topic, "img"))
+            ++reader.dropped;
         fields.isCollapsed = QString::fromUtf8(topic.attribute("branch").value()) == QLatin1String("folded");
         for (pugi::xml_node ref : xml_utils::childByLocalName(topic, "marker-refs").children())
             reader.dropped += ref.type() == pugi::node_element ? 1 : 0;

@@ -3,6 +3,9 @@
 #include "services/spelling/spelling_service.h"
 
 #include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
 #include <QtConcurrent>
 
 SpellHighlighter::SpellHighlighter(QTextDocument* document)
@@ -55,6 +58,13 @@ void SpellHighlighter::highlightBlock(const QString& text) {
     if (!m_service || !m_service->isActive())
         return;
     const int blockStart = currentBlock().position();
+    // Light text means a dark background, where the usual red falls below 3:1: a lighter red there.
+    const QObject* up = document()->parent();
+    while (up && !up->isWidgetType())
+        up = up->parent();
+    const auto* owner = static_cast<const QWidget*>(up);
+    const QColor ink = (owner ? owner->palette() : QGuiApplication::palette()).color(QPalette::Text);
+    const QColor waveColor = ink.lightness() > 128 ? QColor(0xff, 0x6b, 0x6b) : QColor(0xd3, 0x2f, 0x2f);
     const bool longText = document()->characterCount() > kLongText;
     for (const spell_words::Span& span : spell_words::words(text)) {
         if (m_typingAt >= 0 && blockStart + span.end() == m_typingAt)
@@ -68,7 +78,7 @@ void SpellHighlighter::highlightBlock(const QString& text) {
         for (int i = span.start; i < span.end(); ++i) {
             QTextCharFormat f = format(i);
             f.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-            f.setUnderlineColor(QColor(0xd3, 0x2f, 0x2f));
+            f.setUnderlineColor(waveColor);
             setFormat(i, 1, f);
         }
     }

@@ -146,7 +146,10 @@ void LineEditSpelling::refresh() {
             m_edit->hasFocus() && cursor > 0 && cursor <= text.size() && text[cursor - 1].isLetterOrNumber();
         QTextCharFormat format;
         format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        format.setUnderlineColor(QColor(0xd3, 0x2f, 0x2f));
+        // A lighter red on a dark field, as in the other editors.
+        format.setUnderlineColor(m_edit->palette().color(QPalette::Text).lightness() > 128
+                                     ? QColor(0xff, 0x6b, 0x6b)
+                                     : QColor(0xd3, 0x2f, 0x2f));
         for (const spell_words::Span& span : service->misspelled(text)) {
             if (typing && span.end() == cursor)
                 continue;

@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "services/exports/speaker_script.h"
+#include "services/localized_error.h"
 #include "support/map_builder.h"
 
 #include <QBuffer>
@@ -168,6 +169,55 @@ private Q_SLOTS:
                            "<https://example.org/agenda>", "    > Say hello", "  - **1.2** Budgets",
                            "    - **1.2.1** Hidden detail", "      > Remark number 70",
                            "  - **1.3** Closing words", "- **2** Backup slides"});
+    }
+
+    // Markdown has no room for pictures: each goes, small, into a folder beside the file, under a
+    // name of our own, and the entry links to it.
+    void markdownPicturesAreFilesBeside() {
+        ZarnMap map = talk();
+        QList<ZarnNode> nodes = map.nodes();
+        for (ZarnNode& node : nodes) {
+            if (node.id() == QLatin1String("c"))
+                node = node.copyWith({.imageData = QByteArray("bm90IGEgcGljdHVyZQ=="),
+                                      .imageMimeType = QStringLiteral("image/png")});
+        }
+        map = map.copyWith({.nodes = nodes});
+        const SpeakerScript::Script script = SpeakerScript::build(map, runs(), QDateTime::currentDateTime());
+        const QString folder = SpeakerScript::picturesFolderFor(QStringLiteral("/tmp/../My talk: v2.md"));
+        QCOMPARE(folder, QStringLiteral("My_talk__v2_pictures"));
+        QCOMPARE(SpeakerScript::picturesFolderFor(QStringLiteral("../../up.md")),
+                 QStringLiteral("up_pictures"));
+
+        const QString md = SpeakerScript::markdown(script, l10n(false), folder);
+        verifyInOrder(md,
+                      {"  - **1.1** Agenda", "    ![Agenda](<My_talk__v2_pictures/2.png>)", "  - **1.2**"});
+        // A picture that does not decode is left out, file and link.
+        QCOMPARE(md.count(QStringLiteral("![")), 1);
+        QVERIFY(!SpeakerScript::markdown(script, l10n(false)).contains(QStringLiteral("![")));
+
+        const QList<SpeakerScript::PictureFile> files = SpeakerScript::pictureFiles(script);
+        QCOMPARE(files.size(), 1);
+        QTemporaryDir dir;
+        SpeakerScript::writePictureFiles(
+            files + QList<SpeakerScript::PictureFile>{{"../escaped.png", files[0].png}}, dir.filePath(folder),
+            l10n(false));
+        const QImage written(dir.filePath(folder + QStringLiteral("/2.png")));
+        QCOMPARE(written.size(), QSize(40, 30));
+        QCOMPARE(written.pixelColor(5, 5), QColor(Qt::darkCyan));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("escaped.png"))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+
+        // A folder that cannot be made is reported, not passed over.
+        QFile blocker(dir.filePath(QStringLiteral("taken")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        bool failed = false;
+        try {
+            SpeakerScript::writePictureFiles(files, dir.filePath(QStringLiteral("taken/sub")), l10n(false));
+        } catch (const LocalizedError& error) {
+            failed = error.message().startsWith(l10n(false).fileWriteFailed());
+        }
+        QVERIFY(failed);
     }
 
     void pageSizeFollowsTheLocale() {

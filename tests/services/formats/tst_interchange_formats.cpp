@@ -1,3 +1,4 @@
+#include "corpus_outline.h"
 #include "interchange_dump.h"
 #include "l10n/app_localizations.h"
 #include "services/formats/freemind_format.h"
@@ -51,8 +52,10 @@ private Q_SLOTS:
     void declaredEntitiesAreNeverExpanded();
 };
 
-// Every real file gives the tree it holds. Small files are compared whole; for large ones the node and
-// arrow counts and the lines that show each feature (notes, links, folds, arrows, free nodes).
+// Every real file gives the tree it holds. FreeMind and XMind files are also read a second time by the
+// plain walk of corpus_outline.h, and the import must match it line for line (texts without their
+// layout, notes, links, folds, free nodes, arrows with captions) and in what it left out. The counts
+// were taken from the files by hand; the lines, also written from reading the files, pin exact texts.
 void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("nodes");
@@ -64,6 +67,91 @@ void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold_data() {
         << "md/tana_headings-nested-bullets_tiny.md" << 5 << 0 << 0
         << QStringList{"Header 1", "  First bullet", "    sub bullet", "  Header 2", "    second bullet"}
         << true;
+    QTest::newRow("markdown with front matter, code, table and picture")
+        << "md/typora-markmap_frontmatter-options.md" << 9 << 1 << 0
+        << QStringList{"Markmap",
+                       "  List",
+                       "    strong ~~del~~ italic ==highlight==",
+                       "    inline code",
+                       "    [x] checkbox",
+                       "    Katex: $x = {-b \\pm \\sqrt{b^2-4ac} \\over 2a}$",
+                       "  Code (for (let i = 0; i < 5; i++) {|    console.log(\"value\", i);|})",
+                       "  Table (| Header 1 | Header 2                     ||| -------- | "
+                       "---------------------------- ||| item 1   | 1. item one|2. item two |)",
+                       "  Image"}
+        << true;
+    // A link written as a paragraph of its own under a heading is the heading's link.
+    QTest::newRow("markdown of six heading levels and two sheets")
+        << "md/xmindparser_xmind-export_6-level-headings.md" << 44 << 0 << 0
+        << QStringList{"Sheet 1",
+                       "  test",
+                       "    a <http://test.com> (Link)",
+                       "      e",
+                       "        f",
+                       "          g",
+                       "      e (this is a note)",
+                       "          note2 (line1|line2)",
+                       "        label (Labels: this is a  label)",
+                       "          to file <file:////abc/ef> (Link)",
+                       "      </>{}[]*+-",
+                       "~Sheet 2",
+                       "  test2"}
+        << false;
+    QTest::newRow("freemind small")
+        << "mm/mmd-plugin_freemind-1.0.1_small.mm" << 7 << 1 << 0
+        << QStringList{"Root",    "  Node1", "    Node1.1", "  Node2", "    Node2.2 (Hello world)",
+                       "  Node3", "    "}
+        << true;
+    QTest::newRow("freemind 0.8 html in text, old notes, arrow")
+        << "mm/freemind_0.8.0_features_html-in-TEXT.mm" << 62 << 0 << 0
+        << QStringList{"Features 0.8.0", "\u21E2 Reminders -> Reminder []"} << false;
+    QTest::newRow("freemind 1.0 manual")
+        << "mm/freemind_1.0.1_user-manual.mm" << 482 << 34 << 0
+        << QStringList{"FreeMind|- free mind mapping software -",
+                       "  Home page of FreeMind <http://freemind.sourceforge.net>",
+                       "\u21E2 Link to another part -> Subnode []"}
+        << false;
+    QTest::newRow("freeplane 1.12 features")
+        << "mm/freeplane_1.12.1_latest-features.mm" << 196 << 0 << 0
+        << QStringList{"Latest Freeplane features", "        Node tags <freeplaneUserGuide.mm#ID_889515076>",
+                       "    Presentations <ID_1747402695>",
+                       "  Detailed changelog <https://www.freeplane.org/info/history/history_en.txt>"}
+        << false;
+    QTest::newRow("freeplane 1.3 rich text")
+        << "mm/freeplane_1.3.0_richtext-tests.mm" << 7 << 0 << 0
+        << QStringList{"Notes and rich-text nodes", "  Now this is a rich-text node|containing some "
+                                                    "paragraphs\u00A0and|some character-level\u00A0styles."}
+        << false;
+    QTest::newRow("xmind sdk, xmind 8 archive")
+        << "xmind/xmind-sdk-py_sdk-generated_minimal.xmind" << 7 << 1 << 1
+        << QStringList{"root node",          "  first sub topic", "    I'm a sub topic too",
+                       "  second sub topic", "  third sub topic", "  fourth sub topic",
+                       "~detached topic"}
+        << true;
+    QTest::newRow("xmind 8 with comments and revisions")
+        << "xmind/xmindparser_xmind8-pro_comments-revisions.xmind" << 39 << 12 << 1
+        << QStringList{"test",
+                       "  a <http://test.com>",
+                       "      note (1 line note)",
+                       "        note2 (line1|line2)",
+                       "        test.txt",
+                       "      pic {folded}",
+                       "        to file <file:////abc/ef>",
+                       "        to topic",
+                       "    </>{}[]*+-",
+                       "~floating test"}
+        << false;
+    QTest::newRow("xmind zen, json archive") << "xmind/xmindparser_zen_feature-tour.xmind" << 25 << 11 << 1
+                                             << QStringList{"Central Topic",
+                                                            "    note topic (note info|new line of note)",
+                                                            "      formatted note (hello world)",
+                                                            "    link topic <http://www.link.com>",
+                                                            "      Callout",
+                                                            "      test.txt",
+                                                            "    ",
+                                                            "      topic after empty",
+                                                            "~Floating Topic"}
+                                             << false;
 }
 
 void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold() {
@@ -85,13 +173,41 @@ void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold() {
     QCOMPARE(imported.furtherMaps.size(), furtherMaps);
     if (whole) {
         QVERIFY2(dump == lines, qPrintable(shown));
-        return;
+    } else {
+        qsizetype at = 0;
+        for (const QString& line : std::as_const(lines)) {
+            const qsizetype found = dump.indexOf(line, at);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing: ") + line + shown));
+            at = found + 1;
+        }
     }
-    qsizetype at = 0;
-    for (const QString& line : std::as_const(lines)) {
-        const qsizetype found = dump.indexOf(line, at);
-        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing: ") + line + shown));
-        at = found + 1;
+
+    std::optional<corpus_outline::Outline> read;
+    int sheets = 0;
+    if (file.endsWith(QLatin1String(".mm")))
+        read = corpus_outline::freeMind(bytes);
+    else if (file.endsWith(QLatin1String(".xmind")))
+        read = corpus_outline::xmind(bytes, sheets);
+    if (!read)
+        return;
+    const QStringList expected = corpus_outline::comparable(read->lines);
+    const QStringList actual = corpus_outline::comparable(dump);
+    for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i)
+        QVERIFY2(expected.value(i) == actual.value(i),
+                 qPrintable(QStringLiteral("line %1: file holds \"%2\", import gave \"%3\"")
+                                .arg(i)
+                                .arg(expected.value(i), actual.value(i))));
+    QCOMPARE(imported.droppedItems, read->dropped);
+    if (sheets > 0)
+        QCOMPARE(imported.furtherMaps.size(), sheets - 1);
+    // Sides the file gives its root's branches are kept through the arrangement.
+    for (const auto& [text, right] : std::as_const(read->sides)) {
+        const auto node =
+            std::find_if(imported.map.nodes().begin(), imported.map.nodes().end(), [&](const ZarnNode& each) {
+                return corpus_outline::comparable({each.text()}) == corpus_outline::comparable({text});
+            });
+        QVERIFY2(node != imported.map.nodes().end(), qPrintable(text));
+        QVERIFY2(interchange::isOnRightSide(imported.map, *node) == right, qPrintable(text));
     }
 }
 
@@ -219,6 +335,11 @@ void TstInterchangeFormats::markdownStructure() {
              QStringList({"Talk (Root note)", "  Part {folded}", "    One (note of one||second paragraph)",
                           "      Deep", "        Deeper", "    Two (code # not a heading)", "    Sub",
                           "~Other", "  first", "  second"}));
+    // A link in the notes is the node's own when it has none; otherwise its address stays in the notes.
+    QCOMPARE(interchangeDump(markdown_format::parse(
+                                 "# T\n\n[x](http://a)\n\n- i [y](http://b)\n  see [z](http://c)\n", "file")
+                                 .map),
+             QStringList({"T <http://a> (x)", "  i y <http://b> (see z <http://c>)"}));
     // Without headings the file names the root.
     QCOMPARE(interchangeDump(markdown_format::parse("- a\n  - b\n- c\n", "Notes").map),
              QStringList({"Notes", "  a", "    b", "  c"}));

@@ -1,4 +1,5 @@
 #include "interchange_dump.h"
+#include "l10n/app_localizations.h"
 #include "models/ids.h"
 #include "services/formats/freemind_format.h"
 #include "services/formats/interchange_service.h"
@@ -6,6 +7,8 @@
 #include "services/formats/opml_export.h"
 #include "services/formats/opml_import_service.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -130,6 +133,62 @@ QStringList normalisedDump(const ZarnMap& map) {
     return tree + arrows;
 }
 
+// The real files of other editors (every one the corpus holds), by path below it.
+QStringList corpusFiles() {
+    const QString root = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
+                         QStringLiteral("/interchange");
+    QStringList files;
+    for (const QString& folder : {QStringLiteral("mm"), QStringLiteral("xmind"), QStringLiteral("md")}) {
+        for (const QString& name : QDir(root + u'/' + folder).entryList(QDir::Files, QDir::Name))
+            files.append(root + u'/' + folder + u'/' + name);
+    }
+    return files;
+}
+
+// What an OPML import gives back of a map: cleaned texts and notes, folds only on branches, free trees as
+// branches of the root after its own, unlabelled leaves left out and unlabelled parents named "Idea", no
+// arrows.
+ZarnMap asOpmlKeepsIt(const ZarnMap& map) {
+    const interchange::Forest forest = interchange::forestOf(map);
+    const QList<ZarnNode>& nodes = map.nodes();
+    QList<bool> kept(nodes.size(), false);
+    QList<int> order; // parents first
+    for (const int top : forest.tops) {
+        QList<int> stack{top};
+        while (!stack.isEmpty()) {
+            const int index = stack.takeLast();
+            order.append(index);
+            for (const int child : forest.children[index])
+                stack.append(child);
+        }
+    }
+    for (qsizetype k = order.size() - 1; k >= 0; --k) {
+        const int index = order[k];
+        kept[index] = kept[index] || !OpmlImportService::cleanText(nodes[index].text()).isEmpty();
+        for (const int child : forest.children[index])
+            kept[index] = kept[index] || kept[child];
+    }
+    QList<ZarnNode> result, frees;
+    for (int index = 0; index < int(nodes.size()); ++index) {
+        if (!kept[index] && index != forest.tops.first())
+            continue;
+        ZarnNodeFields fields = nodes[index].fields();
+        fields.text = OpmlImportService::cleanText(fields.text);
+        if (fields.text.isEmpty())
+            fields.text = systemL10n().outlineUnlabelledIdea();
+        const QString notes = OpmlImportService::cleanText(fields.notes.value_or(QString()));
+        fields.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
+        fields.isCollapsed = fields.isCollapsed && !forest.children[index].isEmpty();
+        const bool free = forest.tops.contains(index) && index != forest.tops.first();
+        if (free)
+            fields.parentId = map.rootNodeId();
+        (free ? frees : result).append(ZarnNode(std::move(fields)));
+    }
+    QList<ZarnEdge> edges = map.edges();
+    edges.removeIf([](const ZarnEdge& edge) { return edge.isReference(); });
+    return map.copyWith({.nodes = result + frees, .edges = edges});
+}
+
 } // namespace
 
 class TstInterchangeRoundTrip : public QObject {
@@ -140,6 +199,8 @@ private Q_SLOTS:
     void throughTheFormats();
     void opmlKeepsTheTreeBelowTheRoot_data();
     void opmlKeepsTheTreeBelowTheRoot();
+    void corpusFilesThroughTheFormats_data();
+    void corpusFilesThroughTheFormats();
 };
 
 void TstInterchangeRoundTrip::throughTheFormats_data() {
@@ -221,6 +282,50 @@ void TstInterchangeRoundTrip::opmlKeepsTheTreeBelowTheRoot() {
     };
     QCOMPARE(tree(actual), tree(expected));
     QCOMPARE(back.nodeById(back.rootNodeId())->text(), original.nodes().first().text());
+}
+
+// What another editor's file gave comes back the same through each of our exports and an import.
+void TstInterchangeRoundTrip::corpusFilesThroughTheFormats_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("format");
+    const QStringList files = corpusFiles();
+    if (files.isEmpty())
+        QSKIP("corpus not available");
+    for (const QString& path : files) {
+        for (const char* format : {"mm", "md", "opml"})
+            QTest::addRow("%s %s", qPrintable(path.section(u'/', -2)), format)
+                << path << QString::fromLatin1(format);
+    }
+}
+
+void TstInterchangeRoundTrip::corpusFilesThroughTheFormats() {
+    QFETCH(QString, path);
+    QFETCH(QString, format);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const ZarnMap imported = InterchangeService::parse(file.readAll(), path.section(u'/', -1)).map;
+    QStringList expected, actual;
+    if (format == QLatin1String("opml")) {
+        const ZarnMap back = OpmlImportService::parseOpml(opml_export::encode(imported), QStringLiteral("x"));
+        expected = normalisedDump(asOpmlKeepsIt(imported)).mid(1);
+        actual = normalisedDump(back).mid(1);
+        QCOMPARE(back.nodeById(back.rootNodeId())->text(),
+                 OpmlImportService::cleanText(imported.nodeById(imported.rootNodeId())->text()));
+    } else {
+        const auto kind = format == QLatin1String("mm") ? InterchangeService::ExportFormat::freeMind
+                                                        : InterchangeService::ExportFormat::markdown;
+        const QByteArray bytes = InterchangeService::encode(imported, kind);
+        expected = normalisedDump(imported);
+        actual = normalisedDump(InterchangeService::parse(bytes, QStringLiteral("talk.") + format).map);
+        // Markdown has no arrows.
+        if (kind == InterchangeService::ExportFormat::markdown)
+            expected.removeIf([](const QString& line) { return line.startsWith(QChar(0x21E2)); });
+    }
+    for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i)
+        QVERIFY2(expected.value(i) == actual.value(i),
+                 qPrintable(QStringLiteral("line %1:\n  want %2\n  got  %3")
+                                .arg(i)
+                                .arg(expected.value(i), actual.value(i))));
 }
 
 int main(int argc, char** argv) {
