@@ -94,6 +94,7 @@ void EditorActions::setTexts(const AppLocalizations& l10n) {
     deleteNode->setText(l10n.deleteAction());
     toggleFold->setText(l10n.canvasFoldBranch());
     editNode->setText(l10n.editNode());
+    selectParent->setText(l10n.actionSelectParent());
     resetView->setText(l10n.stageResetView());
     zoomIn->setText(l10n.editorZoomIn());
     zoomOut->setText(l10n.editorZoomOut());

@@ -1,5 +1,6 @@
 #include "widgets/editor/editor_actions.h"
 
+#include "l10n/app_localizations.h"
 #include "state/editing_controller_fixture.h"
 #include "support/map_builder.h"
 
@@ -203,6 +204,10 @@ private Q_SLOTS:
         QVERIFY(!actions.undo->isEnabled());
         actions.selectParent->trigger();
         QCOMPARE(controller.selectedNodeId().value_or(QString()), parentAfter);
+        actions.setTexts(AppLocalizationsFr());
+        QCOMPARE(actions.selectParent->text(), QString("Sélectionner le parent"));
+        actions.setTexts(AppLocalizationsEn());
+        QCOMPARE(actions.selectParent->text(), QString("Select parent"));
 
         controller.updateNodeText("a", "Changed");
         QVERIFY(actions.undo->isEnabled());
