@@ -41,11 +41,9 @@ int main(int argc, char** argv) {
     const ZarnMap map = canvas_bench::gridMap(2000, 50, 80, 5);
     MindMapCanvas canvas;
     canvas.resize(1920, 1080);
-    CanvasCallbacks callbacks;
-    callbacks.onNodeSelected = [](const QString&) {};
-    callbacks.onCanvasTap = [] {};
-    callbacks.updateNodeText = [](const QString&, const QString&) {};
-    canvas.setCallbacks(callbacks);
+    QObject::connect(&canvas, &MindMapCanvas::onNodeSelected, &canvas, [](const QString&) {});
+    QObject::connect(&canvas, &MindMapCanvas::onCanvasTap, &canvas, [] {});
+    QObject::connect(&canvas, &MindMapCanvas::updateNodeText, &canvas, [](const QString&, const QString&) {});
     canvas.setInlineEditorFactory([&canvas](QWidget* parent) -> CanvasInlineEditor* {
         auto* editor = new InlineNodeEditor(parent);
         editor->setLook(NodeLayout::layoutTextStyle(), canvas.colorScheme());

@@ -12,6 +12,7 @@
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/canvas_menus/canvas_menu_actions.h"
 #include "widgets/documents/reference_documents_panel.h"
+#include "widgets/editor/editor_actions.h"
 #include "widgets/editor/editor_icons.h"
 #include "widgets/editor/editor_toolbar.h"
 #include "widgets/editor/preflight_dialog.h"
@@ -23,6 +24,7 @@
 #include "widgets/ui_context.h"
 #include "widgets/zoom_level_button.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -40,13 +42,41 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     : QWidget(parent), m_context(context), m_options(options) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
+    m_actions = new EditorActions(m_context.controller(), this);
 
+    buildEditorPage();
+    buildNotFoundPage();
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(m_editor);
+    m_pages->addWidget(m_notFound);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    connectActions();
+    connectCanvas();
+    connectToolbar();
+    connectPanels();
+    m_find = new EditorFind(
+        m_context, *m_canvas, [this] { takeKeyboardFocus(); }, this);
+    m_clipboard = std::make_unique<EditorClipboard>(m_context);
+
+    // The keyboard's place on the screen sits right after "Home": one Shift+Tab reaches it (Tab
+    // itself adds a child while a node is selected).
+    QWidget::setTabOrder(m_toolbar->homeButton(), this);
+
+    connect(&m_context.controller(), &ZarnMapController::changed, this, &EditorScreen::refresh);
+    connect(&m_context, &UiContext::languageChanged, this, &EditorScreen::applyLook);
+    connect(&m_context, &UiContext::schemeChanged, this, &EditorScreen::applyLook);
+    applyLook();
+}
+
+void EditorScreen::buildEditorPage() {
     m_toolbar = new EditorToolbar;
     m_canvas = new MindMapCanvas;
     m_outline = new OutlinePanel;
     m_documents = new ReferenceDocumentsPanel;
     m_body = new EditorBody(m_canvas, m_documents, m_outline);
-    m_canvas->setCallbacks(canvasCallbacks());
     m_canvas->installEventFilter(this);
     // Pictures are picked through the window's dialogs; what goes wrong shows at the bottom.
     m_canvas->menus()->setFileDialogs(&m_context.fileDialogs());
@@ -64,8 +94,10 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     editorLayout->setSpacing(0);
     editorLayout->addWidget(m_toolbar);
     editorLayout->addWidget(m_body, 1);
+}
 
-    // The screen shown when the selected map is gone.
+// The page shown when the selected map is gone.
+void EditorScreen::buildNotFoundPage() {
     m_notFound = new QWidget;
     m_notFoundBack = new QToolButton(m_notFound);
     m_notFoundBack->setAutoRaise(true);
@@ -98,27 +130,54 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     notFoundLayout->addStretch();
     notFoundLayout->addWidget(block, 0, Qt::AlignCenter);
     notFoundLayout->addStretch();
+    connect(m_notFoundBack, &QToolButton::clicked, this, &EditorScreen::goHome);
+}
 
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(m_editor);
-    m_pages->addWidget(m_notFound);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pages);
+// The commands that need the screen: its dialogs, the inline editor and the view. The action set
+// carries out the others itself.
+void EditorScreen::connectActions() {
+    ZarnMapController* c = &m_context.controller();
+    auto selected = [c] { return c->selectedNodeId(); };
+    connect(m_actions->save, &QAction::triggered, this, &EditorScreen::saveSelectedMap);
+    connect(m_actions->addChild, &QAction::triggered, this,
+            [this, c] { addAndEdit([c] { return c->addChildToSelected(); }); });
+    connect(m_actions->addSibling, &QAction::triggered, this, [this, c, selected] {
+        if (const std::optional<QString> id = selected())
+            addAndEdit([c, id] { return c->addSiblingOf(*id); });
+    });
+    connect(m_actions->deleteNode, &QAction::triggered, this, [this, selected] {
+        if (const std::optional<QString> id = selected())
+            confirmDeleteNode(*id, false);
+    });
+    connect(m_actions->editNode, &QAction::triggered, this,
+            [this, selected] { requestNodeEdit(selected()); });
+    const std::pair<QAction*, map_navigation::Direction> arrows[] = {
+        {m_actions->selectLeft, map_navigation::Direction::left},
+        {m_actions->selectRight, map_navigation::Direction::right},
+        {m_actions->selectUp, map_navigation::Direction::up},
+        {m_actions->selectDown, map_navigation::Direction::down}};
+    for (const auto& [action, direction] : arrows)
+        connect(action, &QAction::triggered, this, [this, direction] { selectToward(direction); });
+    connect(m_actions->resetView, &QAction::triggered, m_canvas, &MindMapCanvas::resetView);
+    connect(m_actions->zoomIn, &QAction::triggered, this,
+            [this] { m_canvas->zoomAboutSelection(kKeyZoomStep); });
+    connect(m_actions->zoomOut, &QAction::triggered, this,
+            [this] { m_canvas->zoomAboutSelection(1 / kKeyZoomStep); });
+    connect(m_actions->openStage, &QAction::triggered, this, &EditorScreen::stageRequested);
+}
 
-    ZarnMapController& controller = m_context.controller();
+void EditorScreen::connectToolbar() {
     m_toolbar->zoomButton()->attach(m_canvas);
     connect(m_toolbar, &EditorToolbar::homeRequested, this, &EditorScreen::goHome);
-    connect(m_notFoundBack, &QToolButton::clicked, this, &EditorScreen::goHome);
     connect(m_toolbar, &EditorToolbar::renameRequested, this, [this](const QString& title) {
         m_context.controller().renameSelectedMap(title);
         takeKeyboardFocus();
     });
-    connect(m_toolbar, &EditorToolbar::undoRequested, this, [this] { m_context.controller().undo(); });
-    connect(m_toolbar, &EditorToolbar::redoRequested, this, [this] { m_context.controller().redo(); });
-    connect(m_toolbar, &EditorToolbar::saveRequested, this, &EditorScreen::saveSelectedMap);
+    connect(m_toolbar, &EditorToolbar::undoRequested, m_actions->undo, &QAction::trigger);
+    connect(m_toolbar, &EditorToolbar::redoRequested, m_actions->redo, &QAction::trigger);
+    connect(m_toolbar, &EditorToolbar::saveRequested, m_actions->save, &QAction::trigger);
+    connect(m_toolbar, &EditorToolbar::stageRequested, m_actions->openStage, &QAction::trigger);
     connect(m_toolbar, &EditorToolbar::exportRequested, this, &EditorScreen::exportSelectedMap);
-    connect(m_toolbar, &EditorToolbar::stageRequested, this, &EditorScreen::stageRequested);
     connect(m_toolbar, &EditorToolbar::preflightRequested, this,
             [this] { openPreflightDialog(m_context, m_canvas, this); });
     connect(m_toolbar, &EditorToolbar::toggleOutlineRequested, this,
@@ -127,15 +186,15 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
             [this] { m_context.controller().toggleReferenceDocuments(); });
     connect(m_toolbar, &EditorToolbar::addDocumentRequested, this, &EditorScreen::addReferenceDocument);
     connect(m_toolbar, &EditorToolbar::printActionRequested, this, &EditorScreen::handlePrintAction);
+}
 
-    const CanvasCallbacks actions = canvasCallbacks();
+void EditorScreen::connectPanels() {
     // The outline lists folded-away nodes too; choosing one opens the folds that hide it.
     connect(m_outline, &OutlinePanel::nodeSelected, this, [this](const QString& id) {
         takeKeyboardFocus();
         m_context.controller().revealNode(id);
     });
-    connect(m_outline, &OutlinePanel::addChildRequested, this,
-            [actions](const QString& id) { actions.onAddChild(id); });
+    connect(m_outline, &OutlinePanel::addChildRequested, this, &EditorScreen::addChildAndEdit);
     connect(m_outline, &OutlinePanel::editRequested, this,
             [this](const QString& id) { requestNodeEdit(id); });
     connect(m_documents, &ReferenceDocumentsPanel::addRequested, this, &EditorScreen::addReferenceDocument);
@@ -143,19 +202,6 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
             [this](const QString& id) { m_context.controller().selectReferenceDocument(id); });
     connect(m_documents, &ReferenceDocumentsPanel::deleteRequested, this,
             &EditorScreen::confirmDeleteReferenceDocument);
-
-    m_find = new EditorFind(
-        m_context, *m_canvas, [this] { takeKeyboardFocus(); }, this);
-    m_clipboard = std::make_unique<EditorClipboard>(m_context);
-
-    // The keyboard's place on the screen sits right after "Home": one Shift+Tab reaches it (Tab
-    // itself adds a child while a node is selected).
-    QWidget::setTabOrder(m_toolbar->homeButton(), this);
-
-    connect(&controller, &ZarnMapController::changed, this, &EditorScreen::refresh);
-    connect(&m_context, &UiContext::languageChanged, this, &EditorScreen::applyLook);
-    connect(&m_context, &UiContext::schemeChanged, this, &EditorScreen::applyLook);
-    applyLook();
 }
 
 EditorScreen::~EditorScreen() = default;
@@ -170,6 +216,7 @@ void EditorScreen::applyLook() {
     const QPalette palette = AppTheme::screenPalette(this->palette(), scheme, scheme.surface);
     setPalette(palette);
     m_toolbar->setLook(l10n, scheme);
+    m_actions->setTexts(l10n);
     m_outline->setLook(l10n, scheme);
     m_documents->setLook(l10n, scheme);
     m_canvas->setColorScheme(scheme);
@@ -335,68 +382,5 @@ bool EditorScreen::handleKey(QKeyEvent* event) {
     }
     if (handleFindPasteKey(*event) || openNodeMenuFromKeyboard(*event))
         return true;
-    const ZarnMapController& controller = m_context.controller();
-    const std::optional<ZarnMap> map = controller.selectedMap();
-    const std::optional<QString>& selected = controller.selectedNodeId();
-    const EditorKeyInput input{.key = event->key(),
-                               .modifiers = event->modifiers(),
-                               .isPress = event->type() == QEvent::KeyPress,
-                               .isAutoRepeat = event->isAutoRepeat(),
-                               .textInputFocused = isTextInputFocused(),
-                               .hasSelectedMap = map.has_value(),
-                               .hasSelectedNode = selected.has_value(),
-                               .selectedNodeIsRoot = map && selected && *selected == map->rootNodeId()};
-    switch (editorKeyAction(input)) {
-    case EditorKeyAction::ignore:
-        return false;
-    case EditorKeyAction::save:
-        saveSelectedMap();
-        break;
-    case EditorKeyAction::undo:
-        m_context.controller().undo();
-        break;
-    case EditorKeyAction::redo:
-        m_context.controller().redo();
-        break;
-    case EditorKeyAction::addChild:
-        addAndEdit([this] { return m_context.controller().addChildToSelected(); });
-        break;
-    case EditorKeyAction::addSibling:
-        addAndEdit([this, id = *selected] { return m_context.controller().addSiblingOf(id); });
-        break;
-    case EditorKeyAction::deleteNode:
-        confirmDeleteNode(*selected, false);
-        break;
-    case EditorKeyAction::toggleFold:
-        m_context.controller().toggleCollapsed(*selected);
-        break;
-    case EditorKeyAction::editNode:
-        requestNodeEdit(*selected);
-        break;
-    case EditorKeyAction::selectLeft:
-        selectToward(map_navigation::Direction::left);
-        break;
-    case EditorKeyAction::selectRight:
-        selectToward(map_navigation::Direction::right);
-        break;
-    case EditorKeyAction::selectUp:
-        selectToward(map_navigation::Direction::up);
-        break;
-    case EditorKeyAction::selectDown:
-        selectToward(map_navigation::Direction::down);
-        break;
-    case EditorKeyAction::resetView:
-        m_canvas->resetView();
-        break;
-    case EditorKeyAction::zoomIn:
-        m_canvas->zoomAboutSelection(kKeyZoomStep);
-        break;
-    case EditorKeyAction::zoomOut:
-        m_canvas->zoomAboutSelection(1 / kKeyZoomStep);
-        break;
-    case EditorKeyAction::openStage:
-        Q_EMIT stageRequested();
-        break;
-    }
-    return true;
+    return m_actions->triggerKey(*event, isTextInputFocused());
 }

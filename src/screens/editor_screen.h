@@ -3,7 +3,6 @@
 #include "models/zarn_map.h"
 #include "services/formats/interchange_service.h"
 #include "utils/map_navigation.h"
-#include "widgets/canvas/canvas_inputs.h"
 #include "widgets/editor/editor_print_action.h"
 #include "widgets/page_stack.h"
 
@@ -16,6 +15,7 @@
 #include <optional>
 
 class EditorBody;
+class EditorActions;
 class EditorClipboard;
 class EditorFind;
 class MindMapCanvas;
@@ -57,8 +57,8 @@ public:
     const QString& windowTitleText() const { return m_windowTitle; }
     bool isShowingMap() const;
 
-    // The controller calls behind every canvas callback.
-    CanvasCallbacks canvasCallbacks();
+    // The editor's commands, with their keys and enabled states.
+    EditorActions* actions() const { return m_actions; }
 
     // Actions of the toolbar, the shortcuts and the panels.
     void saveSelectedMap();
@@ -90,6 +90,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildEditorPage();
+    void buildNotFoundPage();
+    void connectActions();
+    // Each host operation of the canvas to the controller (editor_screen_actions.cpp).
+    void connectCanvas();
+    void connectToolbar();
+    void connectPanels();
     void refresh();
     // The editor's key decision carried out; false when the key is not the editor's.
     bool handleKey(QKeyEvent* event);
@@ -101,6 +108,7 @@ private:
     void updateMetrics();
     void goHome();
     void addAndEdit(const std::function<std::optional<QString>()>& add);
+    void addChildAndEdit(const QString& parentId);
     // Runs `done` with the finished future, only while the screen still exists.
     template <typename T> void whenDone(QFuture<T> future, std::function<void(QFuture<T>)> done);
     void setBusy(bool busy);
@@ -112,6 +120,7 @@ private:
 
     UiContext& m_context;
     Options m_options;
+    EditorActions* m_actions = nullptr;
     bool m_initialEditDone = false;
     std::optional<QString> m_editRequestNodeId;
     int m_editRequestCount = 0;

@@ -1,5 +1,5 @@
 // The editor's actions that wait for a result (saving, exporting, printing, attaching, confirming) and
-// the wiring of the canvas callbacks to the controller.
+// the wiring of the canvas's host operations to the controller.
 #include "l10n/app_localizations.h"
 #include "screens/editor_screen.h"
 #include "screens/editor_script_export.h"
@@ -213,98 +213,62 @@ void EditorScreen::confirmDeleteReferenceDocument(const QString& documentId) {
     dialog->setFocus(Qt::OtherFocusReason);
 }
 
-CanvasCallbacks EditorScreen::canvasCallbacks() {
+void EditorScreen::addChildAndEdit(const QString& parentId) {
+    addAndEdit([c = &m_context.controller(), parentId] { return c->addChild(parentId); });
+}
+
+// Every host operation of the canvas, each to its controller operation. Selections, links and
+// arrows first give the keyboard focus back to the editor, so its keys work again.
+void EditorScreen::connectCanvas() {
     ZarnMapController* c = &m_context.controller();
-    QPointer<EditorScreen> self(this);
-    // Calls that first give the keyboard focus back to the editor, so its shortcuts work again.
-    auto refocus = [self] {
-        if (self)
-            self->takeKeyboardFocus();
-    };
-    CanvasCallbacks a;
-    a.onNodeSelected = [c, refocus](const QString& id) {
-        refocus();
+    MindMapCanvas* v = m_canvas;
+    connect(v, &MindMapCanvas::onNodeSelected, this, [this, c](const QString& id) {
+        takeKeyboardFocus();
         c->selectNode(id);
-    };
-    a.onCanvasTap = [c, refocus] {
-        refocus();
+    });
+    connect(v, &MindMapCanvas::onCanvasTap, this, [this, c] {
+        takeKeyboardFocus();
         c->selectNode(std::nullopt);
+    });
+    connect(v, &MindMapCanvas::beginNodeMove, c, &ZarnMapController::beginNodeMove);
+    connect(v, &MindMapCanvas::moveNode, c, &ZarnMapController::moveNode);
+    connect(v, &MindMapCanvas::endNodeMove, c, &ZarnMapController::endNodeMove);
+    connect(v, &MindMapCanvas::resizeNode, c, &ZarnMapController::resizeNode);
+    connect(v, &MindMapCanvas::updateNodeText, c, &ZarnMapController::updateNodeText);
+    connect(v, &MindMapCanvas::updateNodeRichText, c, &ZarnMapController::updateNodeRichText);
+    connect(v, &MindMapCanvas::updateNodeNotes, c, &ZarnMapController::updateNodeNotes);
+    connect(v, &MindMapCanvas::updateNodeLink, c, &ZarnMapController::updateNodeLink);
+    connect(v, &MindMapCanvas::updateNodeImage, c, &ZarnMapController::updateNodeImage);
+    connect(v, &MindMapCanvas::clearNodeImage, c, &ZarnMapController::clearNodeImage);
+    connect(v, &MindMapCanvas::addStandaloneImageNode, c, &ZarnMapController::addStandaloneImageNode);
+    connect(v, &MindMapCanvas::setNodeColor, c, &ZarnMapController::setNodeColor);
+    connect(v, &MindMapCanvas::onAddChild, this, &EditorScreen::addChildAndEdit);
+    connect(v, &MindMapCanvas::onAddChildToSelectedAt, this, [this, c](double x, double y) {
+        addAndEdit([c, x, y] { return c->addChildToSelectedAt(x, y); });
+    });
+    connect(v, &MindMapCanvas::onAddParent, this,
+            [this, c] { addAndEdit([c] { return c->addParentToSelected(); }); });
+    connect(v, &MindMapCanvas::onAddStandaloneNode, this,
+            [this, c](double x, double y) { addAndEdit([c, x, y] { return c->addStandaloneNode(x, y); }); });
+    connect(v, &MindMapCanvas::onDeleteNode, this,
+            [this](const QString& id) { confirmDeleteNode(id, false); });
+    connect(v, &MindMapCanvas::onDeleteOnlyNode, this,
+            [this](const QString& id) { confirmDeleteNode(id, true); });
+    connect(v, &MindMapCanvas::onEditingEnded, this, &EditorScreen::takeKeyboardFocus);
+    // After the focus has come back.
+    const auto refocused = [this](auto operation) {
+        return [this, operation](auto... arguments) {
+            takeKeyboardFocus();
+            (m_context.controller().*operation)(arguments...);
+        };
     };
-    a.beginNodeMove = [c](const QString& id) { c->beginNodeMove(id); };
-    a.moveNode = [c](const QString& id, double x, double y) { c->moveNode(id, x, y); };
-    a.endNodeMove = [c](const QString& id) { c->endNodeMove(id); };
-    a.resizeNode = [c](const QString& id, double w, double h) { c->resizeNode(id, w, h); };
-    a.updateNodeText = [c](const QString& id, const QString& text) { c->updateNodeText(id, text); };
-    a.updateNodeRichText = [c](const QString& id, const QString& text,
-                               const QList<ZarnTextStyleRange>& styles) {
-        c->updateNodeRichText(id, text, styles);
-    };
-    a.updateNodeNotes = [c](const QString& id, const QString& notes) { c->updateNodeNotes(id, notes); };
-    a.updateNodeLink = [c](const QString& id, const QString& link) { c->updateNodeLink(id, link); };
-    a.updateNodeImage = [c](const QString& id, const QByteArray& data, const QString& mime,
-                            const QString& name) { c->updateNodeImage(id, data, mime, name); };
-    a.clearNodeImage = [c](const QString& id) { c->clearNodeImage(id); };
-    a.addStandaloneImageNode = [c](double x, double y, const QByteArray& data, const QString& mime,
-                                   const QString& name) {
-        c->addStandaloneImageNode(x, y, data, mime, name);
-    };
-    a.setNodeColor = [c](const QString& id, int color) { c->setNodeColor(id, color); };
-    a.toggleCollapsed = [c, refocus](const QString& id) {
-        refocus();
-        c->toggleCollapsed(id);
-    };
-    a.unfoldAll = [c, refocus] {
-        refocus();
-        c->unfoldAll();
-    };
-    a.onAddChild = [c, self](const QString& parentId) {
-        if (self)
-            self->addAndEdit([c, parentId] { return c->addChild(parentId); });
-    };
-    a.onAddChildToSelectedAt = [c, self](double x, double y) {
-        if (self)
-            self->addAndEdit([c, x, y] { return c->addChildToSelectedAt(x, y); });
-    };
-    a.onAddParent = [c, self] {
-        if (self)
-            self->addAndEdit([c] { return c->addParentToSelected(); });
-    };
-    a.onAddStandaloneNode = [c, self](double x, double y) {
-        if (self)
-            self->addAndEdit([c, x, y] { return c->addStandaloneNode(x, y); });
-    };
-    a.linkNodeToParent = [c, refocus](const QString& child, const QString& parent) {
-        refocus();
-        c->linkNodeToParent(child, parent);
-    };
-    a.addReferenceEdge = [c, refocus](const QString& from, const QString& to) {
-        refocus();
-        c->addReferenceEdge(from, to);
-    };
-    a.unlinkNode = [c, refocus](const QString& id) {
-        refocus();
-        c->unlinkNode(id);
-    };
-    a.updateEdgeLabel = [c, refocus](const QString& id, const QString& label) {
-        refocus();
-        c->updateEdgeLabel(id, label);
-    };
-    a.moveReferenceEdgeControl = [c, refocus](const QString& id, double dx, double dy) {
-        refocus();
-        c->moveReferenceEdgeControl(id, dx, dy);
-    };
-    a.deleteReferenceEdge = [c, refocus](const QString& id) {
-        refocus();
-        c->deleteReferenceEdge(id);
-    };
-    a.onDeleteNode = [self](const QString& id) {
-        if (self)
-            self->confirmDeleteNode(id, false);
-    };
-    a.onDeleteOnlyNode = [self](const QString& id) {
-        if (self)
-            self->confirmDeleteNode(id, true);
-    };
-    a.onEditingEnded = refocus;
-    return a;
+    connect(v, &MindMapCanvas::toggleCollapsed, this, refocused(&ZarnMapController::toggleCollapsed));
+    connect(v, &MindMapCanvas::unfoldAll, this, refocused(&ZarnMapController::unfoldAll));
+    connect(v, &MindMapCanvas::linkNodeToParent, this, refocused(&ZarnMapController::linkNodeToParent));
+    connect(v, &MindMapCanvas::addReferenceEdge, this, refocused(&ZarnMapController::addReferenceEdge));
+    connect(v, &MindMapCanvas::unlinkNode, this, refocused(&ZarnMapController::unlinkNode));
+    connect(v, &MindMapCanvas::updateEdgeLabel, this, refocused(&ZarnMapController::updateEdgeLabel));
+    connect(v, &MindMapCanvas::moveReferenceEdgeControl, this,
+            refocused(&ZarnMapController::moveReferenceEdgeControl));
+    connect(v, &MindMapCanvas::deleteReferenceEdge, this, refocused(&ZarnMapController::deleteReferenceEdge));
 }

@@ -70,10 +70,9 @@ StageScreen::StageScreen(UiContext& context, QWidget* parent)
     // Keys the controls do not use (Escape, F11) come to the screen.
     m_titled->setFocusProxy(nullptr);
 
-    CanvasCallbacks callbacks;
-    callbacks.onNodeSelected = [this](const QString& id) { handleNodeSelected(id); };
-    callbacks.onCanvasTap = [this] { clearSelection(); };
-    m_canvas->setCallbacks(std::move(callbacks));
+    // Only the selection is the stage's: the canvas offers no editing without listeners.
+    connect(m_canvas, &MindMapCanvas::onNodeSelected, this, &StageScreen::handleNodeSelected);
+    connect(m_canvas, &MindMapCanvas::onCanvasTap, this, &StageScreen::clearSelection);
 
     connect(m_toolbar, &StageToolbar::exitRequested, this, &StageScreen::exitStage);
     connect(m_toolbar, &StageToolbar::toggleTimerRequested, m_timer, &StageTimer::toggle);

@@ -70,62 +70,6 @@ bool dispatch(const KeyBindings& bindings, const QKeyEvent& event) {
     return false;
 }
 
-EditorKeyAction editorKeyAction(const EditorKeyInput& input) {
-    // Holding a key acts once.
-    if (!input.isPress || input.isAutoRepeat)
-        return EditorKeyAction::ignore;
-    const bool control = isPrimary(input.modifiers);
-    if (control && input.key == Qt::Key_S)
-        return EditorKeyAction::save;
-    // Typing, the field's own undo, Enter and Delete belong to the field.
-    if (input.textInputFocused)
-        return EditorKeyAction::ignore;
-    if (control && input.key == Qt::Key_Z)
-        return input.modifiers.testFlag(Qt::ShiftModifier) ? EditorKeyAction::redo : EditorKeyAction::undo;
-    // View keys: Control alone, or with the Shift that some layouts need for "+".
-    if (input.hasSelectedMap && control && !(input.modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
-        switch (input.key) {
-        case Qt::Key_0:
-            return EditorKeyAction::resetView;
-        case Qt::Key_Equal:
-        case Qt::Key_Plus:
-            return EditorKeyAction::zoomIn;
-        case Qt::Key_Minus:
-            return EditorKeyAction::zoomOut;
-        default:
-            break;
-        }
-    }
-    if (input.hasSelectedMap && input.key == Qt::Key_F5 && !hasAnyModifier(input.modifiers))
-        return EditorKeyAction::openStage;
-    if (!input.hasSelectedMap || !input.hasSelectedNode)
-        return EditorKeyAction::ignore;
-    if (hasAnyModifier(input.modifiers))
-        return EditorKeyAction::ignore;
-    if (isEnterKey(input.key) || input.key == Qt::Key_Tab)
-        return EditorKeyAction::addChild;
-    if (input.key == Qt::Key_Insert)
-        return EditorKeyAction::addSibling;
-    if (isDeleteKey(input.key))
-        return input.selectedNodeIsRoot ? EditorKeyAction::ignore : EditorKeyAction::deleteNode;
-    switch (input.key) {
-    case Qt::Key_Space:
-        return EditorKeyAction::toggleFold;
-    case Qt::Key_F2:
-        return EditorKeyAction::editNode;
-    case Qt::Key_Left:
-        return EditorKeyAction::selectLeft;
-    case Qt::Key_Right:
-        return EditorKeyAction::selectRight;
-    case Qt::Key_Up:
-        return EditorKeyAction::selectUp;
-    case Qt::Key_Down:
-        return EditorKeyAction::selectDown;
-    default:
-        return EditorKeyAction::ignore;
-    }
-}
-
 bool isBackKey(int key, Qt::KeyboardModifiers modifiers) {
     const Qt::KeyboardModifiers chord = modifiers & kChordModifiers;
     return (key == Qt::Key_Left && chord == Qt::AltModifier) ||

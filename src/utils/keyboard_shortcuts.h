@@ -43,40 +43,6 @@ KeyBindings primaryEnterShortcutBindings(std::function<void()> action);
 // Runs the first binding that matches the key press; false when none does.
 bool dispatch(const KeyBindings& bindings, const QKeyEvent& event);
 
-// What the editor does with one key event that no focused element consumed.
-enum class EditorKeyAction {
-    ignore,
-    save,
-    undo,
-    redo,
-    addChild,
-    addSibling, // Insert
-    deleteNode,
-    toggleFold, // Space
-    editNode,   // F2
-    selectLeft, // arrow keys
-    selectRight,
-    selectUp,
-    selectDown,
-    resetView, // Control+0
-    zoomIn,    // Control+= (or +)
-    zoomOut,   // Control+-
-    openStage, // F5, as presentation programs start a show
-};
-
-struct EditorKeyInput {
-    int key = 0;
-    Qt::KeyboardModifiers modifiers;
-    bool isPress = true;
-    bool isAutoRepeat = false;
-    bool textInputFocused = false;
-    bool hasSelectedMap = false;
-    bool hasSelectedNode = false;
-    bool selectedNodeIsRoot = false;
-};
-
-EditorKeyAction editorKeyAction(const EditorKeyInput& input);
-
 // Alt+Left, or the keyboard's Back key: the page shown goes back to the one below it.
 bool isBackKey(int key, Qt::KeyboardModifiers modifiers);
 

@@ -72,8 +72,9 @@ public:
         return m_foldMark ? QStringList{pressAction()} : QStringList{};
     }
     void doAction(const QString& name) override {
-        if (m_foldMark && name == pressAction() && isValid() && m_canvas->callbacks().toggleCollapsed)
-            m_canvas->callbacks().toggleCollapsed(m_nodeId);
+        if (m_foldMark && name == pressAction() && isValid() &&
+            m_canvas->hosts(&MindMapCanvas::toggleCollapsed))
+            Q_EMIT m_canvas->toggleCollapsed(m_nodeId);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -204,20 +205,19 @@ public:
 
     QStringList actionNames() const override {
         QStringList names;
-        if (m_canvas && m_canvas->callbacks().onNodeSelected)
+        if (m_canvas && m_canvas->hosts(&MindMapCanvas::onNodeSelected))
             names << pressAction();
-        if (m_canvas && m_canvas->callbacks().toggleCollapsed && state().expandable)
+        if (m_canvas && m_canvas->hosts(&MindMapCanvas::toggleCollapsed) && state().expandable)
             names << toggleAction();
         return names;
     }
     void doAction(const QString& name) override {
         if (!isValid())
             return;
-        const CanvasCallbacks& callbacks = m_canvas->callbacks();
-        if (name == pressAction() && callbacks.onNodeSelected)
-            callbacks.onNodeSelected(m_nodeId);
-        else if (name == toggleAction() && callbacks.toggleCollapsed)
-            callbacks.toggleCollapsed(m_nodeId);
+        if (name == pressAction() && m_canvas->hosts(&MindMapCanvas::onNodeSelected))
+            Q_EMIT m_canvas->onNodeSelected(m_nodeId);
+        else if (name == toggleAction() && m_canvas->hosts(&MindMapCanvas::toggleCollapsed))
+            Q_EMIT m_canvas->toggleCollapsed(m_nodeId);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

@@ -203,7 +203,7 @@ void MindMapCanvas::applyItemFlags(CanvasNodeItem& item, const CanvasGeometry::N
     flags.readOnly = m_inputs.readOnly;
     flags.stageMode = m_inputs.stageMode;
     flags.stageScaled = m_inputs.stageMode && m_inputs.stageFontScale > 1;
-    flags.canAddChild = bool(m_callbacks.onAddChild);
+    flags.canAddChild = hosts(&MindMapCanvas::onAddChild);
     flags.hiddenCount = m_inputs.hiddenCounts.value(item.id());
     flags.addChildOnLeft = CanvasGeometry::addChildButtonShouldBeOnLeft(index, m_inputs.map.rootNodeId(),
                                                                         item.node(), m_scene.sizes());

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -26,8 +27,8 @@ class QVariantAnimation;
 enum class PendingLinkMode { hierarchy, reference };
 
 // The interactive view of one map: an unbounded scene that pans and zooms, with the grid, the
-// edges and one item per visible node. Every change goes out through a host callback; the new map
-// comes back through setInputs.
+// edges and one item per visible node. Every change goes out through one of the host operation
+// signals; the new map comes back through setInputs.
 class MindMapCanvas : public QWidget, private CanvasInputTarget {
     Q_OBJECT
 
@@ -41,8 +42,11 @@ public:
     const CanvasInputs& inputs() const { return m_inputs; }
     // Grows with every new set of inputs (what assistive technology was told may be stale).
     quint64 inputsGeneration() const { return m_inputsGeneration; }
-    void setCallbacks(CanvasCallbacks callbacks) { m_callbacks = std::move(callbacks); }
-    const CanvasCallbacks& callbacks() const { return m_callbacks; }
+    // True when the host listens to one of the operation signals below; a gesture or menu entry
+    // whose operation nobody listens to is ignored or shown disabled.
+    template <typename Signal> bool hosts(Signal signal) const {
+        return isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
     void setColorScheme(const ColorScheme& scheme);
     const ColorScheme& colorScheme() const { return m_scheme; }
     // Texts for the accessible name and tooltips; the canvas works without them (English).
@@ -114,6 +118,44 @@ public:
     qint64 nodePaintCount() const { return m_nodePaintCount; }
 
 Q_SIGNALS:
+    // Host operations, one signal each, named after what the host does with them. The editor
+    // connects them all; the stage only the two selection ones.
+    void onNodeSelected(const QString& nodeId);
+    void onCanvasTap();
+    void beginNodeMove(const QString& nodeId);
+    void moveNode(const QString& nodeId, double x, double y);
+    void endNodeMove(const QString& nodeId);
+    void resizeNode(const QString& nodeId, double width, double height);
+    // Its presence also enables inline editing; the styled form is preferred when listened to.
+    void updateNodeText(const QString& nodeId, const QString& text);
+    void updateNodeRichText(const QString& nodeId, const QString& text,
+                            const QList<ZarnTextStyleRange>& styles);
+    void updateNodeNotes(const QString& nodeId, const QString& notes);
+    void updateNodeLink(const QString& nodeId, const QString& link);
+    void updateNodeImage(const QString& nodeId, const QByteArray& data, const QString& mimeType,
+                         const QString& name);
+    void clearNodeImage(const QString& nodeId);
+    void onAddChild(const QString& parentId);
+    void onAddChildToSelectedAt(double x, double y);
+    void onAddParent();
+    void onAddStandaloneNode(double x, double y);
+    void addStandaloneImageNode(double x, double y, const QByteArray& data, const QString& mimeType,
+                                const QString& name);
+    void linkNodeToParent(const QString& childId, const QString& parentId);
+    void addReferenceEdge(const QString& fromId, const QString& toId);
+    void unlinkNode(const QString& nodeId);
+    void updateEdgeLabel(const QString& edgeId, const QString& label);
+    void moveReferenceEdgeControl(const QString& edgeId, double dx, double dy);
+    void deleteReferenceEdge(const QString& edgeId);
+    // Complete later, after the host's confirmation.
+    void onDeleteNode(const QString& nodeId);
+    void onDeleteOnlyNode(const QString& nodeId);
+    void setNodeColor(const QString& nodeId, int colorIndex);
+    void onEditingEnded();
+    // Folds or unfolds a node's branch; unfolds every branch.
+    void toggleCollapsed(const QString& nodeId);
+    void unfoldAll();
+
     // Secondary taps, for the context menus. Scene points are in scene coordinates.
     void nodeSecondaryTapped(const QString& nodeId, QPoint globalPosition);
     void canvasSecondaryTapped(QPointF scenePosition, QPoint globalPosition);
@@ -204,7 +246,6 @@ private:
 
     CanvasInputs m_inputs;
     quint64 m_inputsGeneration = 0;
-    CanvasCallbacks m_callbacks;
     CanvasScene m_scene;
     CanvasInputHandler m_input{*this};
     ColorScheme m_scheme;

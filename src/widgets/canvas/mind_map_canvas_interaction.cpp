@@ -215,8 +215,7 @@ void MindMapCanvas::pointerDown(CanvasPointerKind kind, QPointF viewportPoint) {
             CanvasGeometry::nodeAt(m_scene.nodes(), m_scene.sizes(), m_scene.displayPositionsOrNull(),
                                    scenePositionFromViewport(viewportPoint));
         if (node) {
-            if (m_callbacks.onNodeSelected)
-                m_callbacks.onNodeSelected(*node);
+            Q_EMIT onNodeSelected(*node);
             setTouchActionsVisible(true);
             return;
         }
@@ -228,8 +227,7 @@ void MindMapCanvas::emptyCanvasTap() {
     commitEditing();
     cancelPendingLink();
     hideTouchNodeActions();
-    if (m_callbacks.onCanvasTap)
-        m_callbacks.onCanvasTap();
+    Q_EMIT onCanvasTap();
 }
 
 void MindMapCanvas::handleNodeTap(const QString& nodeId) {
@@ -239,8 +237,7 @@ void MindMapCanvas::handleNodeTap(const QString& nodeId) {
         cancelPendingLink();
         completePendingLink(mode, source, nodeId);
     }
-    if (m_callbacks.onNodeSelected)
-        m_callbacks.onNodeSelected(nodeId);
+    Q_EMIT onNodeSelected(nodeId);
     if (isTouchLike(m_lastPointerKind))
         setTouchActionsVisible(true);
 }
@@ -258,13 +255,12 @@ void MindMapCanvas::canvasSecondaryTap(QPointF viewportPoint, QPointF globalPoin
 
 void MindMapCanvas::foldMarkTap(const QString& id) {
     commitEditing();
-    if (m_callbacks.toggleCollapsed && !m_inputs.readOnly)
-        m_callbacks.toggleCollapsed(id);
+    if (hosts(&MindMapCanvas::toggleCollapsed) && !m_inputs.readOnly)
+        Q_EMIT toggleCollapsed(id);
 }
 
 void MindMapCanvas::addChildPress(const QString& id) {
-    if (m_callbacks.onAddChild)
-        m_callbacks.onAddChild(id);
+    Q_EMIT onAddChild(id);
 }
 
 void MindMapCanvas::hoverNode(const std::optional<QString>& id) {
@@ -299,18 +295,18 @@ void MindMapCanvas::cancelPendingLink() {
 void MindMapCanvas::completePendingLink(PendingLinkMode mode, const QString& sourceId,
                                         const QString& targetId) {
     if (mode == PendingLinkMode::hierarchy) {
-        if (m_callbacks.linkNodeToParent && canLinkNodeToParent(targetId, sourceId))
-            m_callbacks.linkNodeToParent(targetId, sourceId);
+        if (hosts(&MindMapCanvas::linkNodeToParent) && canLinkNodeToParent(targetId, sourceId))
+            Q_EMIT linkNodeToParent(targetId, sourceId);
         return;
     }
-    if (!m_callbacks.addReferenceEdge || sourceId == targetId || !m_inputs.map.findNode(sourceId) ||
-        !m_inputs.map.findNode(targetId))
+    if (!hosts(&MindMapCanvas::addReferenceEdge) || sourceId == targetId ||
+        !m_inputs.map.findNode(sourceId) || !m_inputs.map.findNode(targetId))
         return;
     for (const ZarnEdge& edge : m_inputs.map.edges()) {
         if (edge.isReference() && edge.fromNodeId() == sourceId && edge.toNodeId() == targetId)
             return;
     }
-    m_callbacks.addReferenceEdge(sourceId, targetId);
+    Q_EMIT addReferenceEdge(sourceId, targetId);
 }
 
 bool MindMapCanvas::canLinkNodeToParent(const QString& childId, const QString& parentId) const {
@@ -324,17 +320,15 @@ std::optional<QString> MindMapCanvas::activeDragNodeId() const {
 }
 
 void MindMapCanvas::moveStart(const QString& id, QPointF globalPoint) {
-    if (!m_callbacks.moveNode)
+    if (!hosts(&MindMapCanvas::moveNode))
         return;
     startMovingNode(id, scenePositionFromGlobal(globalPoint.toPoint()));
 }
 
 void MindMapCanvas::startMovingNode(const QString& id, QPointF p) {
     commitEditing();
-    if (m_callbacks.onNodeSelected)
-        m_callbacks.onNodeSelected(id);
-    if (m_callbacks.beginNodeMove)
-        m_callbacks.beginNodeMove(id);
+    Q_EMIT onNodeSelected(id);
+    Q_EMIT beginNodeMove(id);
     const ZarnNode* node = m_inputs.map.findNode(id);
     const QPointF position = node ? QPointF(node->positionX(), node->positionY()) : p;
     m_activeDrag = ActiveDrag{id, p - position};
@@ -343,14 +337,14 @@ void MindMapCanvas::startMovingNode(const QString& id, QPointF p) {
 }
 
 void MindMapCanvas::moveUpdate(const QString& id, QPointF globalPoint) {
-    if (!m_callbacks.moveNode)
+    if (!hosts(&MindMapCanvas::moveNode))
         return;
     const QPointF p = scenePositionFromGlobal(globalPoint.toPoint());
     if (!m_activeDrag || m_activeDrag->nodeId != id)
         startMovingNode(id, p);
     const QPointF position = p - m_activeDrag->grabOffset;
     updateDropTargetPreview(id, p);
-    m_callbacks.moveNode(id, position.x(), position.y());
+    Q_EMIT moveNode(id, position.x(), position.y());
 }
 
 void MindMapCanvas::moveEnd(const QString& id) {
@@ -360,14 +354,13 @@ void MindMapCanvas::moveEnd(const QString& id) {
         m_draggedBranch.clear();
     }
     setDropTarget(std::nullopt);
-    if (m_callbacks.endNodeMove)
-        m_callbacks.endNodeMove(id);
-    if (target && canLinkNodeToParent(id, *target) && m_callbacks.linkNodeToParent)
-        m_callbacks.linkNodeToParent(id, *target);
+    Q_EMIT endNodeMove(id);
+    if (target && canLinkNodeToParent(id, *target) && hosts(&MindMapCanvas::linkNodeToParent))
+        Q_EMIT linkNodeToParent(id, *target);
 }
 
 void MindMapCanvas::updateDropTargetPreview(const QString& id, QPointF p) {
-    if (m_inputs.readOnly || m_inputs.stageMode || !m_callbacks.linkNodeToParent ||
+    if (m_inputs.readOnly || m_inputs.stageMode || !hosts(&MindMapCanvas::linkNodeToParent) ||
         id == m_inputs.map.rootNodeId()) {
         setDropTarget(std::nullopt);
         return;
@@ -392,25 +385,25 @@ void MindMapCanvas::setDropTarget(const std::optional<QString>& id) {
 }
 
 void MindMapCanvas::resizeBy(const QString& id, QPointF screenDelta) {
-    if (!m_callbacks.resizeNode)
+    if (!hosts(&MindMapCanvas::resizeNode))
         return;
     const QSizeF current = CanvasGeometry::sizeOf(m_scene.sizes(), id);
     const QSizeF size = CanvasGeometry::resizedSize(current, screenDelta, viewMatrix().scale);
-    m_callbacks.resizeNode(id, size.width(), size.height());
+    Q_EMIT resizeNode(id, size.width(), size.height());
 }
 
 // --- Inline editing -------------------------------------------------------------------------------
 
 void MindMapCanvas::beginEditingNode(const QString& nodeId) {
-    if (m_inputs.readOnly || m_inputs.stageMode || !m_callbacks.updateNodeText || m_editingNodeId == nodeId)
+    if (m_inputs.readOnly || m_inputs.stageMode || !hosts(&MindMapCanvas::updateNodeText) ||
+        m_editingNodeId == nodeId)
         return;
     const ZarnNode* found = m_inputs.map.findNode(nodeId);
     if (!found)
         return;
     commitEditing();
-    if (m_callbacks.onNodeSelected)
-        m_callbacks.onNodeSelected(nodeId);
-    // The selection callback may have rebuilt the map: look the node up again.
+    Q_EMIT onNodeSelected(nodeId);
+    // The selection signal may have rebuilt the map: look the node up again.
     found = m_inputs.map.findNode(nodeId);
     if (!found)
         return;
@@ -507,10 +500,10 @@ void MindMapCanvas::commitEditing() {
     endEditing();
     if (const ZarnNode* node = m_inputs.map.findNode(id)) {
         if (text.trimmed() != node->text() || stylesDiffer(styles, node->textStyles())) {
-            if (m_callbacks.updateNodeRichText)
-                m_callbacks.updateNodeRichText(id, text, styles);
-            else if (m_callbacks.updateNodeText)
-                m_callbacks.updateNodeText(id, text);
+            if (hosts(&MindMapCanvas::updateNodeRichText))
+                Q_EMIT updateNodeRichText(id, text, styles);
+            else
+                Q_EMIT updateNodeText(id, text);
         }
     }
     rebuildScene(); // measure the stored text again, without the draft
@@ -527,8 +520,8 @@ void MindMapCanvas::cancelEditing() {
 
 void MindMapCanvas::notifyEditingEnded() {
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && m_callbacks.onEditingEnded)
-            m_callbacks.onEditingEnded();
+        if (isVisible())
+            Q_EMIT onEditingEnded();
     });
 }
 

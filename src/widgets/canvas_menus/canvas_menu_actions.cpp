@@ -35,9 +35,6 @@ const ZarnEdge* findEdge(const ZarnMap& map, const QString& edgeId) {
 
 } // namespace
 
-// Callbacks are copied before they are called: a call may rebuild the canvas and replace the
-// callback object it came from.
-
 CanvasMenuActions::CanvasMenuActions(MindMapCanvas* canvas) : QObject(canvas), m_canvas(canvas) {
     m_barTexts = &l10n();
     m_barScheme = canvas->colorScheme();
@@ -96,32 +93,20 @@ void CanvasMenuActions::showCanvasMenuAt(QPoint screenPosition, QPointF p) {
     if (!m_canvas || m_canvas->inputs().readOnly)
         return;
     const CanvasInputs& inputs = m_canvas->inputs();
-    const CanvasCallbacks& c = m_canvas->callbacks();
     CanvasMenuContext context;
     context.hasSelection = inputs.selectedNodeId && inputs.map.findNode(*inputs.selectedNodeId);
-    if (c.onAddStandaloneNode)
-        context.addStandaloneNode = [this, p] {
-            if (const auto add = m_canvas->callbacks().onAddStandaloneNode)
-                add(p.x(), p.y());
-        };
-    if (c.addStandaloneImageNode)
+    MindMapCanvas* canvas = m_canvas.data();
+    if (canvas->hosts(&MindMapCanvas::onAddStandaloneNode))
+        context.addStandaloneNode = [canvas, p] { Q_EMIT canvas->onAddStandaloneNode(p.x(), p.y()); };
+    if (canvas->hosts(&MindMapCanvas::addStandaloneImageNode))
         context.addImageNode = [this, p] { addStandaloneImageNodeAt(p); };
-    if (c.onAddChildToSelectedAt)
-        context.addChildToSelected = [this, p] {
-            if (const auto add = m_canvas->callbacks().onAddChildToSelectedAt)
-                add(p.x(), p.y());
-        };
-    if (c.onAddParent)
-        context.addParent = [this] {
-            if (const auto add = m_canvas->callbacks().onAddParent)
-                add();
-        };
+    if (canvas->hosts(&MindMapCanvas::onAddChildToSelectedAt))
+        context.addChildToSelected = [canvas, p] { Q_EMIT canvas->onAddChildToSelectedAt(p.x(), p.y()); };
+    if (canvas->hosts(&MindMapCanvas::onAddParent))
+        context.addParent = [canvas] { Q_EMIT canvas->onAddParent(); };
     context.hasFolds = !inputs.hiddenCounts.isEmpty();
-    if (c.unfoldAll)
-        context.unfoldAll = [this] {
-            if (const auto unfold = m_canvas->callbacks().unfoldAll)
-                unfold();
-        };
+    if (canvas->hosts(&MindMapCanvas::unfoldAll))
+        context.unfoldAll = [canvas] { Q_EMIT canvas->unfoldAll(); };
     popUpMenu(buildCanvasMenu(context, l10n(), m_canvas->colorScheme(), m_canvas.data(), popupParent()),
               screenPosition);
 }
@@ -140,61 +125,35 @@ NodeMenuContext CanvasMenuActions::nodeCommands(const QString& nodeId) {
     context.node.hasImage = node->hasImage();
     context.node.isCollapsed = node->isCollapsed();
 
-    const CanvasCallbacks& c = m_canvas->callbacks();
+    MindMapCanvas* canvas = m_canvas.data();
+    // An entry is offered only when the host listens to the operation it ends in.
+    auto offer = [&](auto operation, std::function<void()> action) {
+        return canvas->hosts(operation) ? whileShown(nodeId, std::move(action)) : std::function<void()>();
+    };
     NodeCommandHandlers& h = context.handlers;
-    if (c.updateNodeText)
-        h.edit = whileShown(nodeId, [this, nodeId] { m_canvas->beginEditingNode(nodeId); });
-    if (c.updateNodeNotes)
-        h.notes = whileShown(nodeId, [this, nodeId] { editNodeNotes(nodeId); });
-    if (c.updateNodeNotes)
-        h.timeBudget = whileShown(nodeId, [this, nodeId] { editNodeTimeBudget(nodeId); });
-    if (c.updateNodeLink)
-        h.link = whileShown(nodeId, [this, nodeId] { editNodeLink(nodeId); });
-    if (c.updateNodeImage)
-        h.image = whileShown(nodeId, [this, nodeId] { pickNodeImage(nodeId); });
-    if (c.clearNodeImage)
-        h.removeImage = whileShown(nodeId, [this, nodeId] {
-            if (const auto clear = m_canvas->callbacks().clearNodeImage)
-                clear(nodeId);
-        });
-    if (c.onAddChild)
-        h.addChild = whileShown(nodeId, [this, nodeId] {
-            if (const auto add = m_canvas->callbacks().onAddChild)
-                add(nodeId);
-        });
-    if (c.onAddParent)
-        h.addParent = whileShown(nodeId, [this] {
-            if (const auto add = m_canvas->callbacks().onAddParent)
-                add();
-        });
-    if (c.linkNodeToParent)
-        h.startHierarchyLink = whileShown(
-            nodeId, [this, nodeId] { m_canvas->startPendingLink(PendingLinkMode::hierarchy, nodeId); });
-    if (c.addReferenceEdge)
-        h.startReferenceArrow = whileShown(
-            nodeId, [this, nodeId] { m_canvas->startPendingLink(PendingLinkMode::reference, nodeId); });
-    if (c.setNodeColor)
-        h.colors = whileShown(nodeId, [this, nodeId] { showNodeColorPicker(nodeId, true); });
-    if (c.unlinkNode)
-        h.unlink = whileShown(nodeId, [this, nodeId] {
-            if (const auto unlink = m_canvas->callbacks().unlinkNode)
-                unlink(nodeId);
-        });
-    if (c.onDeleteOnlyNode)
-        h.deleteOnlyNode = whileShown(nodeId, [this, nodeId] {
-            if (const auto remove = m_canvas->callbacks().onDeleteOnlyNode)
-                remove(nodeId);
-        });
-    if (c.onDeleteNode)
-        h.deleteNode = whileShown(nodeId, [this, nodeId] {
-            if (const auto remove = m_canvas->callbacks().onDeleteNode)
-                remove(nodeId);
-        });
-    if (c.toggleCollapsed)
-        h.toggleFold = whileShown(nodeId, [this, nodeId] {
-            if (const auto toggle = m_canvas->callbacks().toggleCollapsed)
-                toggle(nodeId);
-        });
+    h.edit = offer(&MindMapCanvas::updateNodeText, [canvas, nodeId] { canvas->beginEditingNode(nodeId); });
+    h.notes = offer(&MindMapCanvas::updateNodeNotes, [this, nodeId] { editNodeNotes(nodeId); });
+    h.timeBudget = offer(&MindMapCanvas::updateNodeNotes, [this, nodeId] { editNodeTimeBudget(nodeId); });
+    h.link = offer(&MindMapCanvas::updateNodeLink, [this, nodeId] { editNodeLink(nodeId); });
+    h.image = offer(&MindMapCanvas::updateNodeImage, [this, nodeId] { pickNodeImage(nodeId); });
+    h.removeImage =
+        offer(&MindMapCanvas::clearNodeImage, [canvas, nodeId] { Q_EMIT canvas->clearNodeImage(nodeId); });
+    h.addChild = offer(&MindMapCanvas::onAddChild, [canvas, nodeId] { Q_EMIT canvas->onAddChild(nodeId); });
+    h.addParent = offer(&MindMapCanvas::onAddParent, [canvas] { Q_EMIT canvas->onAddParent(); });
+    h.startHierarchyLink = offer(&MindMapCanvas::linkNodeToParent, [canvas, nodeId] {
+        canvas->startPendingLink(PendingLinkMode::hierarchy, nodeId);
+    });
+    h.startReferenceArrow = offer(&MindMapCanvas::addReferenceEdge, [canvas, nodeId] {
+        canvas->startPendingLink(PendingLinkMode::reference, nodeId);
+    });
+    h.colors = offer(&MindMapCanvas::setNodeColor, [this, nodeId] { showNodeColorPicker(nodeId, true); });
+    h.unlink = offer(&MindMapCanvas::unlinkNode, [canvas, nodeId] { Q_EMIT canvas->unlinkNode(nodeId); });
+    h.deleteOnlyNode = offer(&MindMapCanvas::onDeleteOnlyNode,
+                             [canvas, nodeId] { Q_EMIT canvas->onDeleteOnlyNode(nodeId); });
+    h.deleteNode =
+        offer(&MindMapCanvas::onDeleteNode, [canvas, nodeId] { Q_EMIT canvas->onDeleteNode(nodeId); });
+    h.toggleFold =
+        offer(&MindMapCanvas::toggleCollapsed, [canvas, nodeId] { Q_EMIT canvas->toggleCollapsed(nodeId); });
     return context;
 }
 
@@ -213,8 +172,7 @@ void CanvasMenuActions::showNodeMenuAt(const QString& nodeId, QPoint screenPosit
     if (!m_canvas || m_canvas->inputs().readOnly || !m_canvas->inputs().map.findNode(nodeId))
         return;
     m_canvas->hideTouchNodeActions();
-    if (const auto select = m_canvas->callbacks().onNodeSelected)
-        select(nodeId);
+    Q_EMIT m_canvas->onNodeSelected(nodeId);
     popUpMenu(
         buildNodeMenu(nodeCommands(nodeId), l10n(), m_canvas->colorScheme(), m_canvas.data(), popupParent()),
         screenPosition);
@@ -222,13 +180,10 @@ void CanvasMenuActions::showNodeMenuAt(const QString& nodeId, QPoint screenPosit
 
 void CanvasMenuActions::showReferenceEdgeMenuAt(const QString& edgeId, QPoint screenPosition,
                                                 QObject* handle) {
-    if (!isEditable() || !m_canvas->callbacks().deleteReferenceEdge)
+    if (!isEditable() || !m_canvas->hosts(&MindMapCanvas::deleteReferenceEdge))
         return;
     m_canvas->hideTouchNodeActions();
-    auto remove = [this, edgeId] {
-        if (const auto deleteEdge = m_canvas->callbacks().deleteReferenceEdge)
-            deleteEdge(edgeId);
-    };
+    auto remove = [canvas = m_canvas.data(), edgeId] { Q_EMIT canvas->deleteReferenceEdge(edgeId); };
     QObject* guard = handle ? handle : static_cast<QObject*>(m_canvas.data());
     popUpMenu(buildReferenceEdgeMenu(remove, l10n(), m_canvas->colorScheme(), guard, popupParent()),
               screenPosition);
@@ -237,7 +192,7 @@ void CanvasMenuActions::showReferenceEdgeMenuAt(const QString& edgeId, QPoint sc
 // --- Dialogs, pictures, colours -------------------------------------------------------------------
 
 void CanvasMenuActions::editNodeNotes(const QString& nodeId) {
-    if (!isEditable() || !m_canvas->callbacks().updateNodeNotes)
+    if (!isEditable() || !m_canvas->hosts(&MindMapCanvas::updateNodeNotes))
         return;
     const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
     if (!node)
@@ -245,13 +200,12 @@ void CanvasMenuActions::editNodeNotes(const QString& nodeId) {
     auto* dialog = new NodeNotesDialog(node->notes().value_or(QString()), l10n(), m_canvas->colorScheme(),
                                        popupParent());
     openTextEntryDialog(dialog, m_canvas.data(), [this, nodeId](const QString& text) {
-        if (const auto update = m_canvas->callbacks().updateNodeNotes)
-            update(nodeId, text);
+        Q_EMIT m_canvas->updateNodeNotes(nodeId, text);
     });
 }
 
 void CanvasMenuActions::editNodeTimeBudget(const QString& nodeId) {
-    if (!isEditable() || !m_canvas->callbacks().updateNodeNotes)
+    if (!isEditable() || !m_canvas->hosts(&MindMapCanvas::updateNodeNotes))
         return;
     const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
     if (!node)
@@ -262,18 +216,17 @@ void CanvasMenuActions::editNodeTimeBudget(const QString& nodeId) {
         // The dialog only closes on a duration.
         const TimeBudget::Entry entry = TimeBudget::parseEntry(text);
         const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
-        const auto update = m_canvas->callbacks().updateNodeNotes;
-        if (entry.error != TimeBudget::Entry::Error::none || !node || !update)
+        if (entry.error != TimeBudget::Entry::Error::none || !node)
             return;
         const QString notes = node->notes().value_or(QString());
         const QString updated = TimeBudget::notesWithBudget(notes, entry.seconds, l10n());
         if (updated != notes)
-            update(nodeId, updated);
+            Q_EMIT m_canvas->updateNodeNotes(nodeId, updated);
     });
 }
 
 void CanvasMenuActions::editNodeLink(const QString& nodeId) {
-    if (!isEditable() || !m_canvas->callbacks().updateNodeLink)
+    if (!isEditable() || !m_canvas->hosts(&MindMapCanvas::updateNodeLink))
         return;
     const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
     if (!node)
@@ -281,13 +234,12 @@ void CanvasMenuActions::editNodeLink(const QString& nodeId) {
     auto* dialog =
         new NodeLinkDialog(node->link().value_or(QString()), l10n(), m_canvas->colorScheme(), popupParent());
     openTextEntryDialog(dialog, m_canvas.data(), [this, nodeId](const QString& text) {
-        if (const auto update = m_canvas->callbacks().updateNodeLink)
-            update(nodeId, text);
+        Q_EMIT m_canvas->updateNodeLink(nodeId, text);
     });
 }
 
 void CanvasMenuActions::beginEditingEdge(const QString& edgeId) {
-    if (!isEditable() || !m_canvas->callbacks().updateEdgeLabel)
+    if (!isEditable() || !m_canvas->hosts(&MindMapCanvas::updateEdgeLabel))
         return;
     const ZarnEdge* edge = findEdge(m_canvas->inputs().map, edgeId);
     if (!edge)
@@ -304,13 +256,12 @@ void CanvasMenuActions::beginEditingEdge(const QString& edgeId) {
                                             edge->label(), texts, m_canvas->colorScheme(), popupParent());
     m_edgeDialog = dialog;
     openTextEntryDialog(dialog, m_canvas.data(), [this, edgeId](const QString& text) {
-        if (const auto update = m_canvas->callbacks().updateEdgeLabel)
-            update(edgeId, text);
+        Q_EMIT m_canvas->updateEdgeLabel(edgeId, text);
     });
 }
 
 void CanvasMenuActions::pickNodeImage(const QString& nodeId) {
-    if (!isEditable() || !m_fileDialogs || !m_canvas->callbacks().updateNodeImage)
+    if (!isEditable() || !m_fileDialogs || !m_canvas->hosts(&MindMapCanvas::updateNodeImage))
         return;
     // The continuation is dropped when the canvas is gone by then.
     ::pickNodeImage(*m_fileDialogs, l10n()).then(m_canvas.data(), [this, nodeId](const NodeImagePick& pick) {
@@ -318,26 +269,26 @@ void CanvasMenuActions::pickNodeImage(const QString& nodeId) {
             m_showMessage(pick.error);
         if (!pick.image)
             return;
-        if (const auto update = m_canvas->callbacks().updateNodeImage)
-            update(nodeId, pick.image->imageData, pick.image->imageMimeType, pick.image->imageName);
+        Q_EMIT m_canvas->updateNodeImage(nodeId, pick.image->imageData, pick.image->imageMimeType,
+                                         pick.image->imageName);
     });
 }
 
 void CanvasMenuActions::addStandaloneImageNodeAt(QPointF p) {
-    if (!isEditable() || !m_fileDialogs || !m_canvas->callbacks().addStandaloneImageNode)
+    if (!isEditable() || !m_fileDialogs || !m_canvas->hosts(&MindMapCanvas::addStandaloneImageNode))
         return;
     ::pickNodeImage(*m_fileDialogs, l10n()).then(m_canvas.data(), [this, p](const NodeImagePick& pick) {
         if (!pick.error.isEmpty() && m_showMessage)
             m_showMessage(pick.error);
         if (!pick.image)
             return;
-        if (const auto add = m_canvas->callbacks().addStandaloneImageNode)
-            add(p.x(), p.y(), pick.image->imageData, pick.image->imageMimeType, pick.image->imageName);
+        Q_EMIT m_canvas->addStandaloneImageNode(p.x(), p.y(), pick.image->imageData,
+                                                pick.image->imageMimeType, pick.image->imageName);
     });
 }
 
 void CanvasMenuActions::showNodeColorPicker(const QString& nodeId, bool markCurrent) {
-    if (!isEditable() || !m_canvas->callbacks().setNodeColor)
+    if (!isEditable() || !m_canvas->hosts(&MindMapCanvas::setNodeColor))
         return;
     const ZarnNode* node = m_canvas->inputs().map.findNode(nodeId);
     if (!node)
@@ -345,20 +296,14 @@ void CanvasMenuActions::showNodeColorPicker(const QString& nodeId, bool markCurr
     const std::optional<int> marked =
         markCurrent ? std::optional(paletteIndex(node->colorIndex())) : std::nullopt;
     openNodeColorSheet(marked, l10n(), m_canvas->colorScheme(), popupParent(), m_canvas.data(),
-                       [this, nodeId](int index) {
-                           if (const auto set = m_canvas->callbacks().setNodeColor)
-                               set(nodeId, index);
-                       });
+                       [this, nodeId](int index) { Q_EMIT m_canvas->setNodeColor(nodeId, index); });
 }
 
 void CanvasMenuActions::moveReferenceEdgeControl(const QString& edgeId, QPointF screenDelta) {
     if (!isEditable())
         return;
-    const auto move = m_canvas->callbacks().moveReferenceEdgeControl;
-    if (!move)
-        return;
     const QPointF delta = edgeLabelDragDelta(screenDelta, m_canvas->safeCurrentScale());
-    move(edgeId, delta.x(), delta.y());
+    Q_EMIT m_canvas->moveReferenceEdgeControl(edgeId, delta.x(), delta.y());
 }
 
 // --- Overlays -------------------------------------------------------------------------------------

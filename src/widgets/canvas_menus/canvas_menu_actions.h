@@ -20,9 +20,10 @@ class TouchNodeActionBar;
 
 // Everything on a canvas that is chosen from a menu or typed into a dialog: the canvas, node and
 // arrow menus, the notes, link and arrow-label dialogs, picture picking, the colour sheet, the
-// touch action bar and the label handles of reference arrows. It listens to the canvas's requests
-// and reads the canvas's current inputs and host callbacks whenever it acts, so a menu or dialog
-// that closes after a rebuild uses what the canvas holds then. Owned by the canvas.
+// touch action bar and the label handles of reference arrows. It listens to the canvas's requests,
+// reads the canvas's current inputs whenever it acts (a menu or dialog that closes after a rebuild
+// uses what the canvas holds then) and reports the result through the canvas's host operation
+// signals; an entry whose operation has no listener is shown disabled. Owned by the canvas.
 class CanvasMenuActions final : public QObject {
     Q_OBJECT
 

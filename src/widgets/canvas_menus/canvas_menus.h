@@ -20,8 +20,8 @@ struct NodeMenuFacts {
     bool isCollapsed = false;
 };
 
-// One handler per node command. An empty handler means the host gave no callback for it: the entry
-// is shown disabled. Shared by the node menu and the touch action bar.
+// One handler per node command. An empty handler means the host listens to no operation for it:
+// the entry is shown disabled. Shared by the node menu and the touch action bar.
 struct NodeCommandHandlers {
     std::function<void()> edit;
     std::function<void()> notes;

@@ -61,7 +61,23 @@ StageToolbar::StageToolbar(QWidget* parent) : QWidget(parent) {
     m_exit->setIconSize(QSize(20, 20));
     m_exit->setFixedHeight(44);
     m_exit->setCursor(Qt::PointingHandCursor);
+    buildTimerCapsule();
+    m_textSize = iconButton(this);
+    m_textSize->setPopupMode(QToolButton::InstantPopup);
+    m_textSize->setObjectName(QStringLiteral("tonal"));
+    m_zoom = new ZoomLevelButton(this);
+    m_zoom->setFixedHeight(44);
+    m_resetView = iconButton(this);
+    m_resetView->setObjectName(QStringLiteral("tonal"));
+    m_presenter = iconButton(this);
+    m_presenter->setObjectName(QStringLiteral("tonal"));
+    buildTextSizeMenu();
+    layOut();
+    connectButtons();
+}
 
+// The time, the play and reset buttons and the talk's budget in one pill.
+void StageToolbar::buildTimerCapsule() {
     auto* capsule = new TimerCapsule(this);
     m_capsule = capsule;
     m_time = new QLabel(capsule);
@@ -88,18 +104,10 @@ StageToolbar::StageToolbar(QWidget* parent) : QWidget(parent) {
     capsuleLayout->addWidget(m_resetTimer);
     m_budget = new StageBudgetDisplay(capsule);
     capsuleLayout->addWidget(m_budget);
+}
 
-    m_textSize = iconButton(this);
-    m_textSize->setPopupMode(QToolButton::InstantPopup);
-    m_textSize->setObjectName(QStringLiteral("tonal"));
-    m_zoom = new ZoomLevelButton(this);
-    m_zoom->setFixedHeight(44);
-    m_resetView = iconButton(this);
-    m_resetView->setObjectName(QStringLiteral("tonal"));
-    m_presenter = iconButton(this);
-    m_presenter->setObjectName(QStringLiteral("tonal"));
-
-    // The text-size menu: one row, a small "A", the slider, a large "A".
+// The text-size menu: one row, a small "A", the slider, a large "A".
+void StageToolbar::buildTextSizeMenu() {
     m_menu = new QMenu(m_textSize);
     auto* row = new QWidget(m_menu);
     row->setFixedWidth(330);
@@ -125,13 +133,15 @@ StageToolbar::StageToolbar(QWidget* parent) : QWidget(parent) {
     rowAction->setDefaultWidget(row);
     m_menu->addAction(rowAction);
     m_textSize->setMenu(m_menu);
+}
 
+void StageToolbar::layOut() {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_exit);
     layout->addStretch(1);
-    layout->addWidget(capsule);
+    layout->addWidget(m_capsule);
     layout->addSpacing(10);
     layout->addWidget(m_textSize);
     layout->addSpacing(10);
@@ -140,7 +150,9 @@ StageToolbar::StageToolbar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_resetView);
     layout->addSpacing(10);
     layout->addWidget(m_presenter);
+}
 
+void StageToolbar::connectButtons() {
     connect(m_exit, &QToolButton::clicked, this, &StageToolbar::exitRequested);
     connect(m_play, &QToolButton::clicked, this, &StageToolbar::toggleTimerRequested);
     connect(m_resetTimer, &QToolButton::clicked, this, &StageToolbar::resetTimerRequested);

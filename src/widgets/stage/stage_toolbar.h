@@ -53,6 +53,10 @@ Q_SIGNALS:
     void presenterViewRequested();
 
 private:
+    void buildTimerCapsule();
+    void buildTextSizeMenu();
+    void layOut();
+    void connectButtons();
     void updateTimerButton();
     void showScaleLabel();
 

@@ -22,30 +22,27 @@ inline CanvasInputs canvasInputsFrom(const ZarnMapController& controller) {
     return inputs;
 }
 
-inline CanvasCallbacks canvasCallbacksFor(ZarnMapController& c) {
-    CanvasCallbacks cb;
-    cb.onNodeSelected = [&c](const QString& id) { c.selectNode(id); };
-    cb.onCanvasTap = [&c] { c.selectNode(std::nullopt); };
-    cb.beginNodeMove = [&c](const QString& id) { c.beginNodeMove(id); };
-    cb.moveNode = [&c](const QString& id, double x, double y) { c.moveNode(id, x, y); };
-    cb.endNodeMove = [&c](const QString& id) { c.endNodeMove(id); };
-    cb.resizeNode = [&c](const QString& id, double w, double h) { c.resizeNode(id, w, h); };
-    cb.updateNodeText = [&c](const QString& id, const QString& text) { c.updateNodeText(id, text); };
-    cb.updateNodeRichText = [&c](const QString& id, const QString& text,
-                                 const QList<ZarnTextStyleRange>& styles) {
-        c.updateNodeRichText(id, text, styles);
-    };
-    cb.linkNodeToParent = [&c](const QString& child, const QString& parent) {
-        c.linkNodeToParent(child, parent);
-    };
-    cb.addReferenceEdge = [&c](const QString& from, const QString& to) { c.addReferenceEdge(from, to); };
-    cb.onAddChild = [&c](const QString& id) { c.addChild(id); };
-    return cb;
+// The canvas's host operations the canvas tests use, each to its controller operation. The
+// controller is the receiver, so disconnect(&canvas, nullptr, &controller, nullptr) undoes it.
+inline void connectOperations(MindMapCanvas& canvas, ZarnMapController& c) {
+    using V = MindMapCanvas;
+    using C = ZarnMapController;
+    QObject::connect(&canvas, &V::onNodeSelected, &c, [&c](const QString& id) { c.selectNode(id); });
+    QObject::connect(&canvas, &V::onCanvasTap, &c, [&c] { c.selectNode(std::nullopt); });
+    QObject::connect(&canvas, &V::beginNodeMove, &c, &C::beginNodeMove);
+    QObject::connect(&canvas, &V::moveNode, &c, &C::moveNode);
+    QObject::connect(&canvas, &V::endNodeMove, &c, &C::endNodeMove);
+    QObject::connect(&canvas, &V::resizeNode, &c, &C::resizeNode);
+    QObject::connect(&canvas, &V::updateNodeText, &c, &C::updateNodeText);
+    QObject::connect(&canvas, &V::updateNodeRichText, &c, &C::updateNodeRichText);
+    QObject::connect(&canvas, &V::linkNodeToParent, &c, &C::linkNodeToParent);
+    QObject::connect(&canvas, &V::addReferenceEdge, &c, &C::addReferenceEdge);
+    QObject::connect(&canvas, &V::onAddChild, &c, [&c](const QString& id) { c.addChild(id); });
 }
 
 // Keeps the canvas in step with the controller, passing on what changed.
 inline void connectCanvas(MindMapCanvas& canvas, ZarnMapController& controller) {
-    canvas.setCallbacks(canvasCallbacksFor(controller));
+    connectOperations(canvas, controller);
     canvas.setInputs(canvasInputsFrom(controller));
     QObject::connect(&controller, &ZarnMapController::changed, &canvas, [&canvas, &controller] {
         canvas.setInputs(canvasInputsFrom(controller), &controller.lastChange());

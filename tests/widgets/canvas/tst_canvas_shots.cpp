@@ -81,10 +81,10 @@ private Q_SLOTS:
         MindMapCanvas canvas;
         canvas.resize(size);
         canvas.setColorScheme(ColorScheme::fromSeed(ColorScheme::appSeed(), dark));
-        CanvasCallbacks callbacks;
-        callbacks.onAddChild = [](const QString&) {};
-        callbacks.updateNodeText = [](const QString&, const QString&) {};
-        canvas.setCallbacks(callbacks);
+        // Listeners that make the add-child button and editing show.
+        QObject::connect(&canvas, &MindMapCanvas::onAddChild, &canvas, [](const QString&) {});
+        QObject::connect(&canvas, &MindMapCanvas::updateNodeText, &canvas,
+                         [](const QString&, const QString&) {});
         CanvasInputs inputs;
         inputs.map = map;
         inputs.visibleNodes = map.nodes();

@@ -311,11 +311,12 @@ private Q_SLOTS:
         inputs.readOnly = true;
         inputs.stageMode = true;
         inputs.stageFontScale = 2;
-        CanvasCallbacks callbacks;
+        // The stage listens to the selection only.
+        QObject::disconnect(&f.canvas, nullptr, f.editing.controller.get(), nullptr);
         QStringList selected;
-        callbacks.onNodeSelected = [&](const QString& id) { selected.append(id); };
-        callbacks.onCanvasTap = [] {};
-        f.canvas.setCallbacks(callbacks);
+        QObject::connect(&f.canvas, &MindMapCanvas::onNodeSelected, &f.canvas,
+                         [&](const QString& id) { selected.append(id); });
+        QObject::connect(&f.canvas, &MindMapCanvas::onCanvasTap, &f.canvas, [] {});
         f.canvas.setInputs(inputs);
         const qsizetype steps = f.editing.undoSteps();
         doubleClick(&f.canvas, f.centreOf("a"));

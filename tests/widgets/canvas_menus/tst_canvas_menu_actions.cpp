@@ -43,22 +43,19 @@ struct Fixture {
     explicit Fixture(bool readOnly = false) : editing(sampleMap()) {
         canvas.resize(1200, 800);
         connectCanvas(canvas, controller());
-        CanvasCallbacks cb = canvas.callbacks();
         ZarnMapController& c = controller();
-        cb.updateNodeNotes = [&c](const QString& id, const QString& t) { c.updateNodeNotes(id, t); };
-        cb.updateNodeLink = [&c](const QString& id, const QString& t) { c.updateNodeLink(id, t); };
-        cb.updateNodeImage = [&c](const QString& id, const QByteArray& d, const QString& t,
-                                  const QString& n) { c.updateNodeImage(id, d, t, n); };
-        cb.clearNodeImage = [&c](const QString& id) { c.clearNodeImage(id); };
-        cb.unlinkNode = [&c](const QString& id) { c.unlinkNode(id); };
-        cb.updateEdgeLabel = [&c](const QString& id, const QString& t) { c.updateEdgeLabel(id, t); };
-        cb.moveReferenceEdgeControl = [&c](const QString& id, double dx, double dy) {
-            c.moveReferenceEdgeControl(id, dx, dy);
-        };
-        cb.deleteReferenceEdge = [&c](const QString& id) { c.deleteReferenceEdge(id); };
-        cb.setNodeColor = [&c](const QString& id, int i) { c.setNodeColor(id, i); };
-        cb.onAddStandaloneNode = [&c](double x, double y) { c.addStandaloneNode(x, y); };
-        canvas.setCallbacks(cb);
+        using V = MindMapCanvas;
+        using C = ZarnMapController;
+        QObject::connect(&canvas, &V::updateNodeNotes, &c, &C::updateNodeNotes);
+        QObject::connect(&canvas, &V::updateNodeLink, &c, &C::updateNodeLink);
+        QObject::connect(&canvas, &V::updateNodeImage, &c, &C::updateNodeImage);
+        QObject::connect(&canvas, &V::clearNodeImage, &c, &C::clearNodeImage);
+        QObject::connect(&canvas, &V::unlinkNode, &c, &C::unlinkNode);
+        QObject::connect(&canvas, &V::updateEdgeLabel, &c, &C::updateEdgeLabel);
+        QObject::connect(&canvas, &V::moveReferenceEdgeControl, &c, &C::moveReferenceEdgeControl);
+        QObject::connect(&canvas, &V::deleteReferenceEdge, &c, &C::deleteReferenceEdge);
+        QObject::connect(&canvas, &V::setNodeColor, &c, &C::setNodeColor);
+        QObject::connect(&canvas, &V::onAddStandaloneNode, &c, &C::addStandaloneNode);
         if (readOnly) {
             CanvasInputs inputs = canvas.inputs();
             inputs.readOnly = true;
