@@ -158,8 +158,11 @@ bool EditorActions::triggerKey(const QKeyEvent& event, bool textInputFocused) {
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat())
         return false;
     QAction* action = actionForKey(event.key(), event.modifiers(), textInputFocused);
-    if (!action)
-        return false;
-    action->trigger();
-    return true;
+    if (action) {
+        action->trigger();
+        return true;
+    }
+    // Ctrl+Z belongs to the editor even with nothing to undo, so it never reaches an outer handler.
+    const QKeySequence pressed(QKeyCombination(event.modifiers() & kChordModifiers, Qt::Key(event.key())));
+    return !textInputFocused && (undo->shortcuts().contains(pressed) || redo->shortcuts().contains(pressed));
 }

@@ -67,6 +67,7 @@ public:
     // the focus; the keypad flag is ignored.
     QAction* actionForKey(int key, Qt::KeyboardModifiers modifiers, bool textInputFocused) const;
     // Triggers the action of a key press (a held key acts once); false when the key is not one.
+    // Undo and redo keys are taken even when there is nothing to undo or redo.
     bool triggerKey(const QKeyEvent& event, bool textInputFocused);
 
 private:

@@ -168,6 +168,17 @@ private Q_SLOTS:
         QCOMPARE(triggeredBy(actions, event, textFocused), expected);
     }
 
+    // With nothing to undo or redo, the keys are still the editor's and go no further.
+    void undoKeysAreTakenWithNothingToUndo() {
+        EditorActions actions(*m_editing->controller);
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+            actions.setState({.hasMap = true, .hasNode = true, .canUndo = false, .canRedo = false});
+            const QKeyEvent undoKey(QEvent::KeyPress, Qt::Key_Z, modifiers);
+            QCOMPARE(triggeredBy(actions, undoKey, false), QStringLiteral("<handled without an action>"));
+        }
+    }
+
     void releasesAndMissingMapsAreIgnored() {
         EditorActions actions(*m_editing->controller);
         const QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier);
