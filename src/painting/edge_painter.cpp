@@ -57,23 +57,25 @@ double polygonLength(const QList<QPointF>& points) {
     return length;
 }
 
-QList<EdgePiece> piecesOf(const EdgeConnection& route, double grow) {
+QList<EdgePiece> piecesOf(const EdgeConnection& route, double grow, double lookLength) {
     QList<EdgePiece> pieces;
     const QList<QPointF> points{route.start(), route.control1(), route.control2(), route.end()};
     const double length = polygonLength(points);
-    if (!(length > EdgePainter::pieceLength) || !std::isfinite(length) || length > 1e9)
+    // At most two million pieces, whatever the look asks.
+    const double pieceLength = std::max(lookLength, length / 2e6);
+    if (!(pieceLength > 0) || !(length > pieceLength) || !std::isfinite(length) || length > 1e9)
         return pieces;
     if (route.isPolyline()) {
         for (int s = 0; s < 3; ++s) {
             const QPointF a = points[s], b = points[s + 1];
-            const int n = std::max(1, int(std::ceil(polygonLength({a, b}) / EdgePainter::pieceLength)));
+            const int n = std::max(1, int(std::ceil(polygonLength({a, b}) / pieceLength)));
             for (int i = 0; i < n; ++i) {
                 const QPointF p = lerp(a, b, double(i) / n), q = lerp(a, b, double(i + 1) / n);
                 pieces.append({p, p, q, q, true, {}});
             }
         }
     } else {
-        const int n = int(std::ceil(length / EdgePainter::pieceLength));
+        const int n = int(std::ceil(length / pieceLength));
         for (int i = 0; i < n; ++i)
             pieces.append(cubicPiece(route, double(i) / n, double(i + 1) / n));
     }
@@ -90,11 +92,29 @@ QList<EdgePiece> piecesOf(const EdgeConnection& route, double grow) {
     return pieces;
 }
 
+QList<QRectF> pieceRunsOf(const QList<EdgePiece>& pieces) {
+    QList<QRectF> runs;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i % PaintedEdge::kPieceRun == 0)
+            runs.append(pieces.at(i).bounds);
+        else
+            runs.last() |= pieces.at(i).bounds;
+    }
+    return runs;
+}
+
 // The pieces that meet `exposed`, consecutive ones joined into one stroke.
-QPainterPath exposedPieces(const QList<EdgePiece>& pieces, const QRectF& exposed) {
+QPainterPath exposedPieces(const PaintedEdge& item, const QRectF& exposed) {
     QPainterPath path;
     bool joined = false;
-    for (const EdgePiece& piece : pieces) {
+    for (qsizetype i = 0; i < item.pieces.size(); ++i) {
+        if (i % PaintedEdge::kPieceRun == 0 &&
+            !item.pieceRuns.at(i / PaintedEdge::kPieceRun).intersects(exposed)) {
+            joined = false;
+            i += PaintedEdge::kPieceRun - 1;
+            continue;
+        }
+        const EdgePiece& piece = item.pieces.at(i);
         if (!piece.bounds.intersects(exposed)) {
             joined = false;
             continue;
@@ -240,8 +260,10 @@ void EdgePainter::prepareStroke(PaintedEdge& item) const {
         return;
     item.strokeReady = true;
     item.path = item.route.toPath();
-    if (!item.path.isEmpty())
-        item.pieces = piecesOf(item.route, m_look.strokeWidth + 2);
+    if (!item.path.isEmpty()) {
+        item.pieces = piecesOf(item.route, m_look.strokeWidth + 2, m_look.pieceLength);
+        item.pieceRuns = pieceRunsOf(item.pieces);
+    }
 }
 
 namespace {
@@ -553,7 +575,7 @@ void EdgePainter::paint(QPainter& painter, const QRectF& exposed) {
             continue;
         prepareStroke(item);
         const QPainterPath stroke =
-            item.pieces.isEmpty() ? item.path : exposedPieces(item.pieces, all ? item.bounds : exposed);
+            item.pieces.isEmpty() ? item.path : exposedPieces(item, all ? item.bounds : exposed);
         if (opaque || item.head.isEmpty()) {
             painter.drawPath(stroke);
             if (!item.head.isEmpty())

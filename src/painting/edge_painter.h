@@ -46,6 +46,9 @@ struct EdgeLook {
     bool labels = false;
     QFont labelFont;
     QColor labelColor;
+    // Routes longer than this (along their control polygon) are painted piece by piece. A sheet cut
+    // into narrow bands takes short pieces: the rasterizer walks every row a stroked piece spans.
+    double pieceLength = 512;
 
     // Normal: 3 wide at 0.62, arrowhead 11 / 5.5. Stage: 4 wide at 0.72, arrowhead 14s / 7s with s the
     // font scale when above 1.
@@ -71,6 +74,10 @@ struct PaintedEdge {
     bool strokeReady = false;
     QPainterPath path;
     QList<EdgePiece> pieces;
+    // The bounds of each run of `kPieceRun` pieces, so that a long route's pieces far from the
+    // exposed area are passed over a run at a time.
+    static constexpr qsizetype kPieceRun = 32;
+    QList<QRectF> pieceRuns;
 };
 
 // Routes and paints the edges of a map. Keeps the routes between inputs: an edge whose end boxes,
@@ -105,7 +112,8 @@ public:
     static QPainterPath arrowHead(const EdgeConnection& route, double length, double halfWidth);
     static QPainterPath sheetArrowHead(const EdgeConnection& route);
 
-    // Routes longer than this (along their control polygon) are painted piece by piece.
+    // Routes longer than this (along their control polygon) are painted piece by piece, unless the
+    // look sets another length.
     static constexpr double pieceLength = 512;
 
     // A node box as the painter places it: display or stored position minus the scene offset.

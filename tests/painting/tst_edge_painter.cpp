@@ -231,14 +231,23 @@ private Q_SLOTS:
         QVERIFY(painter.shouldRepaint(rebuilt));
     }
 
+    void paintingInBandsMatchesPaintingWhole_data() {
+        QTest::addColumn<double>("pieceLength");
+        QTest::newRow("canvas pieces") << EdgePainter::pieceLength;
+        QTest::newRow("short sheet pieces") << 64.0;
+    }
+
     void paintingInBandsMatchesPaintingWhole() {
         // A long curve and arrow, painted whole and in bands of 37 rows.
+        QFETCH(double, pieceLength);
         const ZarnMap map = MapBuilder()
                                 .root("r", "Root", 0, 0)
                                 .child("a", "r", "A", 60, 2600)
                                 .reference("ref", "a", "r")
                                 .build();
-        EdgePainter painter;
+        EdgeLook look;
+        look.pieceLength = pieceLength;
+        EdgePainter painter(look);
         painter.setInput(inputOf(map));
         const QSize size(400, 2800);
         QImage whole(size, QImage::Format_RGB32);

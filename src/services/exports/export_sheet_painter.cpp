@@ -17,9 +17,15 @@ using namespace SheetStyle;
 constexpr qint64 kPictureBytes = qint64(48) << 20;
 // Room around a node box for its antialiased border.
 constexpr double kNodeMargin = 2;
+// Edge strips of a PNG band, and the pieces its long edges are cut into: short enough that the
+// rasterizer holds a strip at once and walks few rows outside it.
+constexpr int kEdgeStripRows = 64;
+constexpr double kPngPieceLength = 64;
 
-EdgeLook sheetEdgeLook() {
+EdgeLook sheetEdgeLook(ExportSheetPainter::Target target) {
     EdgeLook look;
+    if (target == ExportSheetPainter::Target::Png)
+        look.pieceLength = kPngPieceLength;
     look.strokeWidth = kEdgeWidth;
     look.opacity = 1;
     look.sheetArrowHead = true;
@@ -35,8 +41,8 @@ EdgeLook sheetEdgeLook() {
 ExportSheetPainter::ExportSheetPainter(Target target, const ExportLayout& layout, const QString& title,
                                        const QList<ZarnNode>& nodes, const QList<ZarnEdge>& edges,
                                        bool rightAngle)
-    : m_target(target), m_layout(layout), m_title(title), m_edges(sheetEdgeLook()), m_pictures(kPictureBytes),
-      m_titleFont(SheetStyle::font(kTitleFontSize, true)) {
+    : m_target(target), m_layout(layout), m_title(title), m_edges(sheetEdgeLook(target)),
+      m_pictures(kPictureBytes), m_titleFont(SheetStyle::font(kTitleFontSize, true)) {
     const QPointF band(0, kTitleBand);
     m_nodes.reserve(nodes.size());
     m_byTop.reserve(static_cast<size_t>(nodes.size()));
@@ -76,11 +82,17 @@ QList<qsizetype> ExportSheetPainter::nodesIn(const QRectF& visible) const {
     return found;
 }
 
-void ExportSheetPainter::paint(QPainter& painter, const QRectF& visible) {
-    painter.save();
+namespace {
+void setSheetHints(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+} // namespace
+
+void ExportSheetPainter::paint(QPainter& painter, const QRectF& visible) {
+    painter.save();
+    setSheetHints(painter);
     if (m_target == Target::Pdf)
         painter.fillRect(QRectF(0, 0, m_layout.width(), m_layout.sheetHeight()), sheetColor());
     if (visible.top() < kTitleBand)
@@ -91,6 +103,34 @@ void ExportSheetPainter::paint(QPainter& painter, const QRectF& visible) {
     m_edges.paint(painter, visible.translated(0, -kTitleBand));
     painter.restore();
 
+    paintNodes(painter, visible);
+    painter.restore();
+}
+
+void ExportSheetPainter::paintBand(QImage& band, int top) {
+    const int width = band.width();
+    if (top < kTitleBand) {
+        QPainter painter(&band);
+        painter.translate(0, -top);
+        setSheetHints(painter);
+        paintTitle(painter);
+    }
+    // Title, edges, nodes: the order of `paint`.
+    for (int first = 0; first < band.height(); first += kEdgeStripRows) {
+        const int rows = std::min(kEdgeStripRows, band.height() - first);
+        QImage strip(band.scanLine(first), width, rows, band.bytesPerLine(), band.format());
+        QPainter painter(&strip);
+        setSheetHints(painter);
+        painter.translate(0, kTitleBand - top - first);
+        m_edges.paint(painter, QRectF(0, top + first - kTitleBand, width, rows));
+    }
+    QPainter painter(&band);
+    painter.translate(0, -top);
+    setSheetHints(painter);
+    paintNodes(painter, QRectF(0, top, width, band.height()));
+}
+
+void ExportSheetPainter::paintNodes(QPainter& painter, const QRectF& visible) {
     NodePaintOptions options;
     options.look =
         m_target == Target::Pdf ? NodePaintOptions::Look::SheetPdf : NodePaintOptions::Look::SheetPng;
@@ -98,7 +138,6 @@ void ExportSheetPainter::paint(QPainter& painter, const QRectF& visible) {
     options.pictures = &m_pictures;
     for (const qsizetype i : nodesIn(visible))
         NodePainter::paint(painter, m_nodes.at(i).box, m_nodes.at(i).node, options);
-    painter.restore();
 }
 
 void ExportSheetPainter::paintTitle(QPainter& painter) const {

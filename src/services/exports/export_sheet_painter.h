@@ -7,6 +7,7 @@
 #include "services/exports/export_layout.h"
 
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -27,6 +28,11 @@ public:
 
     // Paints what lies inside `visible` (sheet coordinates) onto a painter already filled white there.
     void paint(QPainter& painter, const QRectF& visible);
+    // The same for a PNG band, an image already filled white whose first row is the sheet's row `top`:
+    // the edges go in strips of a few rows, which the rasterizer fills far faster than a tall band
+    // (it walks every row a stroke spans, again for each part of a band its memory holds). Pixels
+    // are those of `paint`.
+    void paintBand(QImage& band, int top);
 
     const ExportLayout& layout() const { return m_layout; }
 
@@ -37,6 +43,7 @@ private:
     };
 
     void paintTitle(QPainter& painter) const;
+    void paintNodes(QPainter& painter, const QRectF& visible);
     // Indexes, in list order, of the nodes whose boxes meet `visible`.
     QList<qsizetype> nodesIn(const QRectF& visible) const;
 

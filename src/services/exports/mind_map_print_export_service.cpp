@@ -158,11 +158,7 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
     int current = 0;
     for (int top = 0; top < height; top += bandRows, current = 1 - current) {
         band.fill(Qt::white);
-        {
-            QPainter painter(&band);
-            painter.translate(0, -top);
-            sheet.paint(painter, QRectF(0, top, width, bandRows));
-        }
+        sheet.paintBand(band, top);
         const bool ready = writer.prepareBand(band, prepared[current]);
         if (encoding.valid() && !encoding.get())
             break;

@@ -139,6 +139,9 @@ void PdfRenderClient::startProcess() {
 
 void PdfRenderClient::send(const Message& message) {
     m_process->write(encode(message));
+    // QProcess writes from the event loop, after whatever the window paints first: the request
+    // goes out now, and the helper works while the window paints.
+    m_process->waitForBytesWritten(0);
 }
 
 void PdfRenderClient::onOutput() {

@@ -1,5 +1,6 @@
 #include "widgets/documents/pdf_page_view.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -28,11 +29,15 @@ void PdfPageView::setPages(const QList<QSizeF>& pointSizes) {
     m_fit = true;
     m_current = -1;
     relayout();
+    // The scroll bars show or hide in a queued call: settled now, the pages asked for below have
+    // their final size.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     noteCurrentPage();
     viewport()->update();
-    m_ask->start();
+    // Asked at once, not after the next paint: the helper draws while the empty pages are shown.
+    askForPictures();
 }
 
 void PdfPageView::clear() {

@@ -2,6 +2,7 @@
 #include "painting/sheet_style.h"
 #include "services/exports/export_error.h"
 #include "services/exports/export_layout.h"
+#include "services/exports/export_sheet_painter.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "services/exports/png_band_writer.h"
 #include "services/file_dialogs.h"
@@ -172,6 +173,36 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(thin, "PNG").convertToFormat(QImage::Format_RGB32), whole);
         // Something is drawn besides the white sheet.
         QCOMPARE(whole.pixel(450, 44 + 120 + 5), 0xFFEFF6FFu);
+    }
+
+    void sheetBandsPaintAsTheWholeSheet() {
+        // The title, a long edge cut into pieces and strips, a labelled arrow and nodes across strip
+        // borders: a band painted for the PNG is the same part of the sheet painted whole.
+        const ZarnMap map = MapBuilder()
+                                .root("r", "Root", 0, 0)
+                                .child("a", "r", "Far below", 90, 3000)
+                                .child("b", "r", "Near", 260, 61)
+                                .reference("ref", "a", "b", "back up")
+                                .build();
+        const MindMapExportInput input = inputOf(map);
+        const ExportLayout layout = ExportLayout::measured(input.nodes);
+        ExportSheetPainter sheet(ExportSheetPainter::Target::Png, layout, map.title(), input.nodes,
+                                 input.edges, false);
+        const QSize size(int(std::ceil(layout.width())), int(std::ceil(layout.sheetHeight())));
+        QImage whole(size, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            sheet.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        QImage banded(size, QImage::Format_RGB32);
+        for (int top = 0; top < size.height(); top += 150) {
+            QImage band(size.width(), std::min(150, size.height() - top), QImage::Format_RGB32);
+            band.fill(Qt::white);
+            sheet.paintBand(band, top);
+            QPainter(&banded).drawImage(0, top, band);
+        }
+        QCOMPARE(banded, whole);
     }
 
     void pngFailuresAreReported() {
