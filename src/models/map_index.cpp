@@ -62,6 +62,10 @@ IndexCache& cache() {
 
 } // namespace
 
+std::shared_ptr<const MapIndex> MapIndex::ifShared(const ZarnMap& map) {
+    return cache().find(map);
+}
+
 std::shared_ptr<const MapIndex> MapIndex::of(const ZarnMap& map) {
     if (std::shared_ptr<const MapIndex> found = cache().find(map))
         return found;

@@ -23,6 +23,8 @@ public:
     // The index of the map's nodes, built on first use and shared by every copy of the map; a changed
     // map (new data) gets its own. Only the maps last asked for keep theirs.
     static std::shared_ptr<const MapIndex> of(const ZarnMap& map);
+    // The map's shared index if one was built, else nullptr.
+    static std::shared_ptr<const MapIndex> ifShared(const ZarnMap& map);
 
     int count() const { return int(m_parent.size()); }
     const QList<ZarnNode>& nodes() const { return m_nodes; }

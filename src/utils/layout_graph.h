@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-// A map seen by the layout functions: the tree of its shared `MapIndex`, plus each node's place copied
-// once and its size measured once.
+// A map seen by the layout functions: the tree of its `MapIndex` (the shared one when built), plus each
+// node's place copied once and its size measured once.
 class LayoutGraph {
 public:
     explicit LayoutGraph(const ZarnMap& map);

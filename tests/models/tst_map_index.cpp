@@ -109,8 +109,10 @@ private Q_SLOTS:
     void sharedByCopiesAndNewForAChangedMap() {
         const ZarnMap map = mapOf(QStringLiteral("r a:r"));
         const ZarnMap copy = map;
+        QCOMPARE(MapIndex::ifShared(map), nullptr);
         const std::shared_ptr<const MapIndex> index = MapIndex::of(map);
         QCOMPARE(MapIndex::of(copy).get(), index.get());
+        QCOMPARE(MapIndex::ifShared(copy).get(), index.get());
         const ZarnMap changed = map.copyWith({.nodes = mapOf(QStringLiteral("r a:r b:a")).nodes()});
         QVERIFY(MapIndex::of(changed).get() != index.get());
         QCOMPARE(MapIndex::of(changed)->count(), 3);
