@@ -1,6 +1,7 @@
 #include "state/map_tree.h"
 
 #include "models/ids.h"
+#include "models/map_index.h"
 
 #include <QHash>
 
@@ -9,108 +10,84 @@
 namespace map_tree {
 namespace {
 
-// Child ids by parent id, in node order; built once per walk so deep or wide maps stay linear.
-QHash<QString, QList<QString>> childIndex(const ZarnMap& map) {
-    QHash<QString, QList<QString>> children;
-    for (const ZarnNode& node : map.nodes()) {
-        if (node.parentId())
-            children[*node.parentId()].append(node.id());
-    }
-    return children;
-}
-
-void collectDescendants(const QHash<QString, QList<QString>>& children, const QString& nodeId,
-                        QSet<QString>& found) {
-    QList<QString> stack = {nodeId};
-    QSet<QString> expanded;
-    while (!stack.isEmpty()) {
-        const QString id = stack.takeLast();
-        if (expanded.contains(id))
-            continue;
-        expanded.insert(id);
-        const auto it = children.constFind(id);
-        if (it == children.constEnd())
-            continue;
-        for (const QString& child : *it) {
-            if (child != nodeId)
-                found.insert(child);
-            stack.append(child);
-        }
-    }
+// Adds the ids below the node with the id (not its own) to `found`.
+void collectDescendants(const ZarnMap& map, const MapIndex& index, const QString& id, QSet<QString>& found) {
+    const int i = index.indexOf(id);
+    if (i < 0)
+        return;
+    const std::vector<int> branch = index.subtreeOf(i);
+    for (size_t k = 1; k < branch.size(); ++k)
+        found.insert(map.nodes()[branch[k]].id());
 }
 
 } // namespace
 
 qsizetype indexOfNode(const ZarnMap& map, const QString& nodeId) {
-    const QList<ZarnNode>& nodes = map.nodes();
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].id() == nodeId)
-            return i;
-    }
-    return -1;
+    const ZarnNode* node = map.findNode(nodeId);
+    return node ? node - map.nodes().constData() : -1;
 }
 
 qsizetype childCount(const ZarnMap& map, const QString& parentId) {
-    return std::count_if(map.nodes().cbegin(), map.nodes().cend(),
-                         [&](const ZarnNode& node) { return node.parentId() == parentId; });
+    return map.childrenOf(parentId).size();
 }
 
 QSet<QString> descendantsOf(const ZarnMap& map, const QString& nodeId) {
     QSet<QString> found;
-    collectDescendants(childIndex(map), nodeId, found);
+    collectDescendants(map, *MapIndex::of(map), nodeId, found);
     return found;
 }
 
 QSet<QString> hiddenByCollapse(const ZarnMap& map) {
     QSet<QString> hidden;
-    QHash<QString, QList<QString>> children;
-    for (const ZarnNode& node : map.nodes()) {
-        if (!node.isCollapsed())
+    const QList<ZarnNode>& nodes = map.nodes();
+    std::shared_ptr<const MapIndex> index;
+    for (int i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isCollapsed())
             continue;
-        if (children.isEmpty())
-            children = childIndex(map);
-        collectDescendants(children, node.id(), hidden);
+        if (!index)
+            index = MapIndex::of(map);
+        collectDescendants(map, *index, nodes[i].id(), hidden);
     }
     return hidden;
 }
 
 QHash<QString, int> hiddenCounts(const ZarnMap& map) {
     QHash<QString, int> counts;
-    if (std::none_of(map.nodes().cbegin(), map.nodes().cend(),
-                     [](const ZarnNode& node) { return node.isCollapsed(); }))
+    const QList<ZarnNode>& nodes = map.nodes();
+    if (std::none_of(nodes.cbegin(), nodes.cend(), [](const ZarnNode& node) { return node.isCollapsed(); }))
         return counts;
-    const QHash<QString, QList<QString>> children = childIndex(map);
+    const std::shared_ptr<const MapIndex> indexHolder = MapIndex::of(map);
+    const MapIndex& index = *indexHolder;
     QSet<QString> hidden;
-    for (const ZarnNode& node : map.nodes()) {
-        if (node.isCollapsed())
-            collectDescendants(children, node.id(), hidden);
+    for (int i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].isCollapsed())
+            collectDescendants(map, index, nodes[i].id(), hidden);
     }
     // Folds inside a hidden branch show no mark, so each hidden node is counted once.
-    for (const ZarnNode& node : map.nodes()) {
+    for (int i = 0; i < nodes.size(); ++i) {
+        const ZarnNode& node = nodes[i];
         if (!node.isCollapsed() || hidden.contains(node.id()) || counts.contains(node.id()))
             continue;
-        QSet<QString> branch;
-        collectDescendants(children, node.id(), branch);
-        if (!branch.isEmpty())
-            counts.insert(node.id(), int(branch.size()));
+        if (const int size = int(index.subtreeOf(index.indexOf(node.id())).size()) - 1; size > 0)
+            counts.insert(node.id(), size);
     }
     return counts;
 }
 
 QList<QString> collapsedAncestorsOf(const ZarnMap& map, const QString& nodeId) {
-    QHash<QString, const ZarnNode*> byId;
-    for (const ZarnNode& node : map.nodes()) {
-        if (!byId.contains(node.id()))
-            byId.insert(node.id(), &node);
-    }
+    const std::shared_ptr<const MapIndex> indexHolder = MapIndex::of(map);
+    const MapIndex& index = *indexHolder;
     QList<QString> found;
-    QSet<QString> seen = {nodeId};
-    const ZarnNode* current = byId.value(nodeId);
-    while (current && current->parentId() && !seen.contains(*current->parentId())) {
-        seen.insert(*current->parentId());
-        current = byId.value(*current->parentId());
-        if (current && current->isCollapsed())
-            found.append(current->id());
+    const int start = index.indexOf(nodeId);
+    if (start < 0)
+        return found;
+    // A parent chain in a damaged map may loop: it is followed until it comes back.
+    std::vector<bool> seen(size_t(index.count()), false);
+    seen[size_t(start)] = true;
+    for (int i = index.parentOf(start); i >= 0 && !seen[size_t(i)]; i = index.parentOf(i)) {
+        seen[size_t(i)] = true;
+        if (map.nodes()[i].isCollapsed())
+            found.append(map.nodes()[i].id());
     }
     return found;
 }

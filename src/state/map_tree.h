@@ -7,8 +7,8 @@
 #include <QSet>
 #include <QString>
 
-// Tree queries and edge edits shared by the controller's node operations. Maps read from files may
-// hold parent cycles, dangling parents and repeated ids: every walk here keeps a visited set and ends.
+// Tree queries and edge edits shared by the controller's node operations, over the map's shared index
+// (whose walks end on the parent loops, dangling parents and repeated ids of damaged files).
 namespace map_tree {
 
 // Index of the first node with the id, or -1.

@@ -1,6 +1,7 @@
 #include "utils/canvas_geometry.h"
 
-#include <QQueue>
+#include "models/map_index.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -230,21 +231,11 @@ std::optional<QString> CanvasGeometry::catchingNodeAt(const QList<ZarnNode>& nod
 }
 
 QSet<QString> CanvasGeometry::subtreeIds(const ZarnMap& map, const QString& nodeId) {
-    QHash<QString, QStringList> children;
-    for (const ZarnNode& node : map.nodes()) {
-        if (node.parentId())
-            children[*node.parentId()].append(node.id());
-    }
     QSet<QString> result{nodeId};
-    QQueue<QString> queue;
-    queue.enqueue(nodeId);
-    while (!queue.isEmpty()) {
-        for (const QString& child : children.value(queue.dequeue())) {
-            if (!result.contains(child)) {
-                result.insert(child);
-                queue.enqueue(child);
-            }
-        }
+    const std::shared_ptr<const MapIndex> index = MapIndex::of(map);
+    if (const int i = index->indexOf(nodeId); i >= 0) {
+        for (const int k : index->subtreeOf(i))
+            result.insert(index->node(k).id());
     }
     return result;
 }
@@ -262,19 +253,14 @@ bool CanvasGeometry::canLinkNodeToParent(const ZarnMap& map, const QString& chil
 }
 
 CanvasGeometry::NodeIndex CanvasGeometry::indexNodes(const ZarnMap& map) {
-    NodeIndex index;
-    index.reserve(map.nodes().size());
-    // Walk backwards so the first node with an id is the one kept.
-    for (auto it = map.nodes().crbegin(); it != map.nodes().crend(); ++it)
-        index.insert(it->id(), &*it);
-    return index;
+    return MapIndex::of(map);
 }
 
 bool CanvasGeometry::addChildButtonShouldBeOnLeft(const NodeIndex& index, const QString& rootId,
                                                   const ZarnNode& node, const Sizes& sizes) {
     if (!node.parentId() || node.id() == rootId)
         return false;
-    const ZarnNode* root = index.value(rootId);
+    const ZarnNode* root = index->find(rootId);
     if (!root)
         return false;
     const auto centreX = [&](const ZarnNode& n) { return n.positionX() + sizeOf(sizes, n.id()).width() / 2; };
@@ -282,7 +268,7 @@ bool CanvasGeometry::addChildButtonShouldBeOnLeft(const NodeIndex& index, const 
     const double rx = centreX(*root);
     if (std::abs(cx - rx) > 1)
         return cx < rx;
-    const ZarnNode* parent = index.value(*node.parentId());
+    const ZarnNode* parent = index->find(*node.parentId());
     return parent && cx < centreX(*parent);
 }
 

@@ -11,7 +11,10 @@
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+#include <memory>
 #include <optional>
+
+class MapIndex;
 
 // Uniform scale plus translation: viewport = scene-view point * scale + translation.
 struct CanvasViewMatrix {
@@ -121,8 +124,8 @@ public:
     // The node and all its descendants (cycle-safe).
     static QSet<QString> subtreeIds(const ZarnMap& map, const QString& nodeId);
     static bool canLinkNodeToParent(const ZarnMap& map, const QString& childId, const QString& parentId);
-    using NodeIndex = QHash<QString, const ZarnNode*>;
-    // Id -> node of a map (first node wins for a duplicated id); valid while the map lives.
+    using NodeIndex = std::shared_ptr<const MapIndex>;
+    // The map's shared index (models/map_index.h).
     static NodeIndex indexNodes(const ZarnMap& map);
     // Whether a node's add-child button sits on its left (it grows away from the root).
     static bool addChildButtonShouldBeOnLeft(const NodeIndex& index, const QString& rootId,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/zarn_node.h"
+#include "models/map_index.h"
+#include "models/zarn_map.h"
 
-#include <QHash>
 #include <QSizeF>
 #include <QString>
 
@@ -11,18 +11,18 @@
 #include <span>
 #include <vector>
 
-// Index of a node list for the layout functions: nodes by position in the list, parents and children
-// as list indices, sizes measured once each. A parent id naming no node makes a top-level node; where
-// ids repeat, children hang under the first node with that id, so the parent links form at most one
-// tree per top-level node plus cycles that no top-level node reaches.
+// A map seen by the layout functions: the tree of its `MapIndex` (the shared one when built), plus each
+// node's place copied once and its size measured once.
 class LayoutGraph {
 public:
-    explicit LayoutGraph(const QList<ZarnNode>& nodes);
+    explicit LayoutGraph(const ZarnMap& map);
+    LayoutGraph(const LayoutGraph&) = delete;
+    LayoutGraph& operator=(const LayoutGraph&) = delete;
 
-    int count() const { return int(m_parent.size()); }
-    const ZarnNode& node(int i) const { return m_nodes[i]; }
+    int count() const { return m_index->count(); }
+    const ZarnNode& node(int i) const { return m_index->node(i); }
     // First node with this id, or -1.
-    int indexOf(const QString& id) const { return m_indexById.value(id, -1); }
+    int indexOf(const QString& id) const { return m_index->indexOf(id); }
     // The node's position and manual offset, copied in the indexing pass so that the layout reads each
     // node record once.
     double x(int i) const { return m_geometry[i].x; }
@@ -30,14 +30,12 @@ public:
     double offsetX(int i) const { return m_geometry[i].offsetX; }
     double offsetY(int i) const { return m_geometry[i].offsetY; }
     // Index of the parent, or -1 for a top-level node.
-    int parentOf(int i) const { return m_parent[i]; }
-    std::span<const int> childrenOf(int i) const {
-        return {m_children.data() + m_childStart[i], m_children.data() + m_childStart[i + 1]};
-    }
+    int parentOf(int i) const { return m_index->parentOf(i); }
+    std::span<const int> childrenOf(int i) const { return m_index->childrenOf(i); }
     // The node's size with the layout text style, measured on first use.
     QSizeF size(int i) const;
     // The node and all its descendants by parent links (cycle-safe), the node first.
-    std::vector<int> subtreeOf(int i) const;
+    std::vector<int> subtreeOf(int i) const { return m_index->subtreeOf(i); }
 
     // +1 when the node's horizontal centre is at or right of the reference's, else -1.
     static int sideOf(double x, double width, double referenceX, double referenceWidth) {
@@ -54,12 +52,8 @@ private:
     struct Geometry {
         double x, y, offsetX, offsetY;
     };
-    const QList<ZarnNode>& m_nodes;
+    std::shared_ptr<const MapIndex> m_index;
     std::vector<Geometry> m_geometry;
-    QHash<QString, int> m_indexById;
-    std::vector<int> m_parent;
-    std::vector<int> m_childStart;
-    std::vector<int> m_children;
     mutable std::vector<QSizeF> m_sizes;
     mutable std::vector<bool> m_measured;
 };

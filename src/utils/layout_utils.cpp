@@ -218,7 +218,7 @@ ZarnMap LayoutUtils::arrangeHierarchically(const ZarnMap& map, bool applyManualO
     const QList<ZarnNode>& nodes = map.nodes();
     if (nodes.isEmpty())
         return map;
-    const LayoutGraph graph(nodes);
+    const LayoutGraph graph(map);
     const int n = graph.count();
     const int root = graph.indexOf(map.rootNodeId());
     const int anchor = root >= 0 ? root : 0;
@@ -258,7 +258,7 @@ QPointF LayoutUtils::automaticPositionFor(const ZarnMap& map, const QString& nod
 }
 
 ZarnMap LayoutUtils::reorderSiblingsForSmartLayout(const ZarnMap& map, const QString& nodeId) {
-    const LayoutGraph graph(map.nodes());
+    const LayoutGraph graph(map);
     const int i = graph.indexOf(nodeId);
     if (i < 0)
         return map;
@@ -277,7 +277,7 @@ ZarnMap LayoutUtils::reorderSiblingsForSmartLayout(const ZarnMap& map, const QSt
 }
 
 ZarnMap LayoutUtils::reorderAllSiblingsByCurrentPosition(const ZarnMap& map) {
-    const LayoutGraph graph(map.nodes());
+    const LayoutGraph graph(map);
     const int n = graph.count();
     std::vector<int> groupOf(2 * size_t(n), -1);
     std::vector<std::vector<int>> groups;
@@ -300,7 +300,7 @@ ZarnMap LayoutUtils::reorderAllSiblingsByCurrentPosition(const ZarnMap& map) {
 
 bool LayoutUtils::requestSwitchesChildSide(const ZarnMap& map, const QString& nodeId,
                                            const QPointF& requested) {
-    const LayoutGraph graph(map.nodes());
+    const LayoutGraph graph(map);
     const int i = graph.indexOf(nodeId);
     if (i < 0 || graph.parentOf(i) < 0)
         return false;

@@ -78,7 +78,7 @@ QPointF repulsionOffset(const Box& a, const Box& b) {
 } // namespace
 
 QPointF LayoutUtils::nextChildPosition(const ZarnMap& map, const QString& parentId) {
-    const LayoutGraph graph(map.nodes());
+    const LayoutGraph graph(map);
     const int parent = graph.indexOf(parentId);
     if (parent < 0)
         return {0, 0};
@@ -130,7 +130,7 @@ ZarnMap LayoutUtils::resolveOverlaps(const ZarnMap& map, const QSet<QString>& mo
     const int n = int(nodes.size());
     if (n < 2)
         return map;
-    const LayoutGraph graph(nodes);
+    const LayoutGraph graph(map);
     std::vector<double> x(n), y(n);
     std::vector<QSizeF> sizes(n);
     std::vector<bool> moved(n);

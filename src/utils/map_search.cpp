@@ -1,6 +1,6 @@
 #include "utils/map_search.h"
 
-#include "utils/tree_walk.h"
+#include "models/map_index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,57 +72,58 @@ QString fold(QStringView text) {
 
 QList<qsizetype> readingOrder(const ZarnMap& map) {
     const QList<ZarnNode>& nodes = map.nodes();
-    const qsizetype count = nodes.size();
-    QHash<QString, qsizetype> indexById;
-    indexById.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        if (!indexById.contains(nodes[i].id()))
-            indexById.insert(nodes[i].id(), i);
+    const int count = int(nodes.size());
+    const std::shared_ptr<const MapIndex> indexHolder = MapIndex::of(map);
+    const MapIndex& index = *indexHolder;
 
-    std::vector<std::vector<qsizetype>> children(static_cast<size_t>(count));
-    std::vector<qsizetype> tops;
-    for (qsizetype i = 0; i < count; ++i) {
-        const std::optional<QString>& parentId = nodes[i].parentId();
-        const qsizetype parent = parentId ? indexById.value(*parentId, -1) : -1;
-        if (parent >= 0 && parent != i)
-            children[size_t(parent)].push_back(i);
-        else
+    // Each node's children sorted by height, in one flat list.
+    const auto byHeight = [&](int a, int b) { return above(nodes[a].positionY(), nodes[b].positionY()); };
+    std::vector<int> sorted;
+    sorted.reserve(size_t(count));
+    std::vector<size_t> start(size_t(count) + 1, 0);
+    std::vector<int> tops;
+    for (int i = 0; i < count; ++i) {
+        const std::span<const int> below = index.childrenOf(i);
+        start[size_t(i)] = sorted.size();
+        sorted.insert(sorted.end(), below.begin(), below.end());
+        std::stable_sort(sorted.begin() + qsizetype(start[size_t(i)]), sorted.end(), byHeight);
+        // A node that names itself as parent reads as a top.
+        if (index.parentOf(i) < 0 || index.parentOf(i) == i)
             tops.push_back(i);
     }
-    const auto byHeight = [&](qsizetype a, qsizetype b) {
-        return above(nodes[a].positionY(), nodes[b].positionY());
+    start[size_t(count)] = sorted.size();
+    const auto childrenOf = [&](int i) {
+        return std::span<const int>(sorted.data() + start[size_t(i)], sorted.data() + start[size_t(i) + 1]);
     };
-    for (std::vector<qsizetype>& list : children)
-        std::stable_sort(list.begin(), list.end(), byHeight);
 
     QList<qsizetype> order;
     order.reserve(count);
     std::vector<bool> visited(size_t(count), false);
-    const auto walk = [&](qsizetype start) { tree_walk::preorder(start, children, visited, order); };
+    const auto walk = [&](int from) { preorderWalk(from, childrenOf, visited, order); };
 
-    const qsizetype root = indexById.value(map.rootNodeId(), -1);
+    const int root = index.indexOf(map.rootNodeId());
     if (root >= 0) {
         visited[size_t(root)] = true;
         order.append(root);
         const double rootX = nodes[root].positionX();
-        const std::vector<qsizetype>& rootChildren = children[size_t(root)];
-        for (const qsizetype c : rootChildren) {
+        for (const int c : childrenOf(root)) {
             if (!(nodes[c].positionX() < rootX))
                 walk(c);
         }
-        for (const qsizetype c : rootChildren) {
+        for (const int c : childrenOf(root)) {
             if (nodes[c].positionX() < rootX)
                 walk(c);
         }
     }
-    std::stable_sort(tops.begin(), tops.end(), [&](qsizetype a, qsizetype b) {
+    std::stable_sort(tops.begin(), tops.end(), [&](int a, int b) {
         if (nodes[a].positionY() != nodes[b].positionY())
             return above(nodes[a].positionY(), nodes[b].positionY());
         return nodes[a].positionX() < nodes[b].positionX();
     });
-    for (const qsizetype top : tops)
+    for (const int top : tops)
         walk(top);
-    for (qsizetype i = 0; i < count; ++i)
+    // Last the nodes that only a parent loop holds.
+    for (int i = 0; i < count; ++i)
         walk(i);
     return order;
 }

@@ -69,7 +69,7 @@ private:
 
 TalkRoute TalkRoute::of(const ZarnMap& map) {
     TalkRoute route;
-    const LayoutGraph graph(map.nodes());
+    const LayoutGraph graph(map);
     RouteWalker walker(graph, route.m_entries);
     route.m_entries.reserve(graph.count());
 

@@ -2,9 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "models/exact_json.h"
+#include "models/map_index.h"
 #include "services/formats/opml_import_service.h"
 #include "services/formats/outline_format_error.h"
-#include "utils/tree_walk.h"
 
 #include <QHash>
 #include <QSet>
@@ -26,21 +26,6 @@ namespace map_fragment {
 
 namespace {
 
-using tree_walk::Children;
-
-// Children of each node by list index; a parent id must name an earlier-or-later node of the list.
-Children childrenByIndex(const QList<ZarnNode>& nodes, const QHash<QString, qsizetype>& indexById) {
-    Children children(size_t(nodes.size()));
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        if (const std::optional<QString>& parent = nodes[i].parentId()) {
-            const qsizetype p = indexById.value(*parent, -1);
-            if (p >= 0 && p != i)
-                children[size_t(p)].push_back(i);
-        }
-    }
-    return children;
-}
-
 double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0;
 }
@@ -61,32 +46,30 @@ QString cutText(const QString& text) {
 MapFragment repaired(const QList<ZarnNode>& input, const QList<ZarnEdge>& edges) {
     QList<ZarnNode> nodes;
     nodes.reserve(input.size());
-    QHash<QString, qsizetype> indexById;
-    indexById.reserve(input.size());
+    QSet<QString> ids;
+    ids.reserve(input.size());
     for (const ZarnNode& node : input) {
-        if (indexById.contains(node.id()))
+        if (ids.contains(node.id()))
             continue;
-        indexById.insert(node.id(), nodes.size());
+        ids.insert(node.id());
         nodes.append(node);
     }
-    const Children children = childrenByIndex(nodes, indexById);
+    const MapIndex index(nodes);
     std::vector<bool> visited(size_t(nodes.size()), false);
     QList<qsizetype> order;
     order.reserve(nodes.size());
     QSet<qsizetype> tops;
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        const std::optional<QString>& parent = nodes[i].parentId();
-        const qsizetype p = parent ? indexById.value(*parent, -1) : -1;
-        if (p < 0 || p == i) {
+    for (int i = 0; i < index.count(); ++i) {
+        if (index.parentOf(i) < 0 || index.parentOf(i) == i) {
             tops.insert(i);
-            tree_walk::preorder(i, children, visited, order);
+            index.preorder(i, visited, order);
         }
     }
     // What is left hangs in parent cycles: the first such node starts a branch.
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
+    for (int i = 0; i < index.count(); ++i) {
         if (!visited[size_t(i)]) {
             tops.insert(i);
-            tree_walk::preorder(i, children, visited, order);
+            index.preorder(i, visited, order);
         }
     }
 
@@ -110,8 +93,8 @@ MapFragment repaired(const QList<ZarnNode>& input, const QList<ZarnEdge>& edges)
 
     QSet<std::pair<QString, QString>> pairs;
     for (const ZarnEdge& edge : edges) {
-        if (!edge.isReference() || edge.fromNodeId() == edge.toNodeId() ||
-            !indexById.contains(edge.fromNodeId()) || !indexById.contains(edge.toNodeId()))
+        if (!edge.isReference() || edge.fromNodeId() == edge.toNodeId() || !ids.contains(edge.fromNodeId()) ||
+            !ids.contains(edge.toNodeId()))
             continue;
         const std::pair<QString, QString> ends{edge.fromNodeId(), edge.toNodeId()};
         if (pairs.contains(ends))
@@ -180,18 +163,14 @@ bool isIndentSpace(QChar c) {
 
 MapFragment branchOf(const ZarnMap& map, const QString& nodeId) {
     const QList<ZarnNode>& nodes = map.nodes();
-    QHash<QString, qsizetype> indexById;
-    indexById.reserve(nodes.size());
-    for (qsizetype i = 0; i < nodes.size(); ++i)
-        if (!indexById.contains(nodes[i].id()))
-            indexById.insert(nodes[i].id(), i);
-    const qsizetype start = indexById.value(nodeId, -1);
+    const std::shared_ptr<const MapIndex> indexHolder = MapIndex::of(map);
+    const MapIndex& index = *indexHolder;
+    const int start = index.indexOf(nodeId);
     if (start < 0)
         return {};
-    const Children children = childrenByIndex(nodes, indexById);
     std::vector<bool> visited(size_t(nodes.size()), false);
     QList<qsizetype> order;
-    tree_walk::preorder(start, children, visited, order);
+    index.preorder(start, visited, order);
 
     MapFragment fragment;
     QSet<QString> ids;
@@ -241,11 +220,7 @@ QString encodePlainText(const MapFragment& fragment) {
 }
 
 QByteArray encodeOpml(const MapFragment& fragment, const QString& title) {
-    QHash<QString, qsizetype> indexById;
-    for (qsizetype i = 0; i < fragment.nodes.size(); ++i)
-        if (!indexById.contains(fragment.nodes[i].id()))
-            indexById.insert(fragment.nodes[i].id(), i);
-    const Children children = childrenByIndex(fragment.nodes, indexById);
+    const MapIndex index(fragment.nodes);
 
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -259,9 +234,9 @@ QByteArray encodeOpml(const MapFragment& fragment, const QString& title) {
     xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("body"));
     // Depth first without recursion: each entry is a node and how many of its children are written.
-    std::vector<std::pair<qsizetype, size_t>> stack;
+    std::vector<std::pair<int, size_t>> stack;
     std::vector<bool> written(size_t(fragment.nodes.size()), false);
-    const auto open = [&](qsizetype i) {
+    const auto open = [&](int i) {
         const ZarnNode& node = fragment.nodes[i];
         written[size_t(i)] = true;
         xml.writeStartElement(QStringLiteral("outline"));
@@ -270,13 +245,13 @@ QByteArray encodeOpml(const MapFragment& fragment, const QString& title) {
             xml.writeAttribute(QStringLiteral("_note"), *node.notes());
         stack.emplace_back(i, 0);
     };
-    for (qsizetype top = 0; top < fragment.nodes.size(); ++top) {
+    for (int top = 0; top < index.count(); ++top) {
         if (written[size_t(top)] || fragment.nodes[top].parentId())
             continue;
         open(top);
         while (!stack.empty()) {
             auto& [i, next] = stack.back();
-            const std::vector<qsizetype>& below = children[size_t(i)];
+            const std::span<const int> below = index.childrenOf(i);
             while (next < below.size() && written[size_t(below[next])])
                 ++next;
             if (next < below.size()) {

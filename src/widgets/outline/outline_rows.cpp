@@ -1,48 +1,41 @@
 #include "widgets/outline/outline_rows.h"
 
-#include <QHash>
-#include <QSet>
+#include "models/map_index.h"
+
 #include <utility>
+#include <vector>
 
 QList<OutlineRow> outlineRows(const ZarnMap& map) {
     const QList<ZarnNode>& nodes = map.nodes();
-    QHash<QString, int> indexById;
-    indexById.reserve(nodes.size());
-    for (int i = 0; i < nodes.size(); ++i)
-        indexById.insert(nodes[i].id(), i);
-    QHash<QString, QList<int>> children;
-    QList<int> topLevel;
-    const QString& rootId = map.rootNodeId();
-    if (!rootId.isEmpty() && indexById.contains(rootId))
-        topLevel.append(indexById.value(rootId));
-    for (int i = 0; i < nodes.size(); ++i) {
-        const ZarnNode& node = nodes[i];
-        const std::optional<QString>& parent = node.parentId();
-        if (parent && indexById.contains(*parent))
-            children[*parent].append(i);
-        else if (node.id() != rootId)
-            topLevel.append(i);
+    const std::shared_ptr<const MapIndex> indexHolder = MapIndex::of(map);
+    const MapIndex& index = *indexHolder;
+    std::vector<int> topLevel;
+    const int root = index.indexOf(map.rootNodeId());
+    if (root >= 0)
+        topLevel.push_back(root);
+    for (const int top : index.topLevel()) {
+        if (nodes[top].id() != map.rootNodeId())
+            topLevel.push_back(top);
     }
 
     QList<OutlineRow> rows;
     rows.reserve(nodes.size());
-    QSet<QString> listed;
-    // Depth-first with an explicit stack: deep or looping maps cannot overflow the call stack.
-    QList<std::pair<int, int>> stack; // node index, depth
-    for (int top : topLevel) {
-        stack.append({top, 0});
-        while (!stack.isEmpty()) {
-            const auto [index, depth] = stack.takeLast();
-            const QString& id = nodes[index].id();
-            if (listed.contains(id))
+    // The root may sit in a parent loop, so each node is listed once; of repeated ids only the first
+    // node, as on the canvas. Depth-first with an explicit stack: deep maps cannot overflow the stack.
+    std::vector<bool> listed(size_t(index.count()), false);
+    std::vector<std::pair<int, int>> stack; // node index, depth
+    for (const int top : topLevel) {
+        stack.emplace_back(top, 0);
+        while (!stack.empty()) {
+            const auto [i, depth] = stack.back();
+            stack.pop_back();
+            if (listed[size_t(i)] || index.indexOf(nodes[i].id()) != i)
                 continue;
-            listed.insert(id);
-            rows.append({id, index, depth});
-            const auto it = children.constFind(id);
-            if (it == children.constEnd())
-                continue;
-            for (qsizetype c = it->size() - 1; c >= 0; --c)
-                stack.append({it->at(c), depth + 1});
+            listed[size_t(i)] = true;
+            rows.append({nodes[i].id(), i, depth});
+            const std::span<const int> below = index.childrenOf(i);
+            for (auto it = below.rbegin(); it != below.rend(); ++it)
+                stack.emplace_back(*it, depth + 1);
         }
     }
     return rows;
