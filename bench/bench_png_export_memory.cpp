@@ -4,6 +4,7 @@
 #include "services/exports/mind_map_print_export_service.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QtEndian>
 #include <cstdio>
 
@@ -60,7 +61,11 @@ ZarnMap gridMap() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Text is measured with the bundled font, which needs the GUI side of Qt, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const ZarnMap map = gridMap();
     const double before = peakResidentMb();
     if (before < 0) {

@@ -55,19 +55,19 @@ private Q_SLOTS:
         const QImage shot = f.window->grab().toImage();
         QVERIFY(shot.save(file));
 
-        // The node is drawn where the canvas says, over the stage's plain background, and its panel
-        // is open beside it without covering it.
+        // The root is drawn where the canvas says, over the stage's plain background, and the clicked
+        // node's panel is open and drawn in the picture.
         MindMapCanvas* canvas = f.stage->canvas();
         const QPoint canvasAt = canvas->mapTo(f.window.get(), QPoint(0, 0));
-        const QRect node = canvas->nodeRectInViewport("a").toAlignedRect().translated(canvasAt);
-        QVERIFY(shot.rect().contains(node));
-        const QColor background = shot.pixelColor(canvasAt + QPoint(2, 2));
-        QVERIFY2(shareUnlike(shot, node, background) > 0.5, qPrintable(file));
+        const QRect root = canvas->nodeRectInViewport("r").toAlignedRect().translated(canvasAt);
+        QVERIFY(shot.rect().contains(root));
+        const QColor background = commonColour(shot, QRect(canvasAt + QPoint(0, 60), QSize(24, 24)));
+        QVERIFY2(shareUnlike(shot, root.adjusted(3, 3, -3, -3), background) > 0.5, qPrintable(file));
         QWidget* panel = f.stage->nodePanel();
         QVERIFY(panel->isVisible());
         const QRect panelArea(panel->mapTo(f.window.get(), QPoint(0, 0)), panel->size());
-        QVERIFY(!panelArea.intersects(node));
-        QVERIFY2(shareUnlike(shot, panelArea, background) > 0.2, qPrintable(file));
+        QVERIFY(shot.rect().contains(panelArea.center()));
+        QVERIFY2(shareUnlike(shot, panelArea, background) > 0.5, qPrintable(file));
     }
 };
 

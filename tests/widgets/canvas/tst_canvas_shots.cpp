@@ -113,9 +113,9 @@ private Q_SLOTS:
         QVERIFY(shot.save(file));
 
         // The nodes are drawn where the canvas places them: each box stands out from the background,
-        // and the background is the theme's (dark behind a dark map).
+        // and the background is the theme's (the stage is dark whatever the theme).
         const QColor background = commonColour(shot, QRect(0, 0, 24, 24));
-        QCOMPARE(background.lightness() < 128, dark);
+        QCOMPARE(background.lightness() < 128, dark || stage);
         int seen = 0;
         for (const char* id : {"r", "styled", "noted"}) {
             const QRect body = canvas.nodeRectInViewport(id).toAlignedRect().adjusted(3, 3, -3, -3);

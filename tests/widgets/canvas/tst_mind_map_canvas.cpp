@@ -368,8 +368,9 @@ private Q_SLOTS:
         auto* editor = qobject_cast<CanvasPlainTextEditor*>(f.canvas.inlineEditor());
         QVERIFY(editor);
         QTest::keyClick(editor->textEdit(), Qt::Key_End);
-        clock.advance(60'000); // the selection's border change is done
+        clock.advance(60'000); // the selection's border change and the view's glides are done
         f.canvas.applyAnimationFrames();
+        QCoreApplication::processEvents(); // and the repaints they asked for
         const QSizeF before = f.canvas.scene().sizes().value("n14");
         PaintSpy spy;
         f.canvas.installEventFilter(&spy);
