@@ -3,7 +3,8 @@
 //    ratio to one frame at 60 frames a second, with the matcher alone beside it;
 //  - pasting a 1,000-line outline with Control+V until the canvas has taken it in (checked) and until
 //    it has painted the whole map (reported: painting 6,000 nodes at once is the canvas's own cost),
-//    as ratios to the 200 ms a paste may take and to one tree arrangement of the resulting map.
+//    as ratios to the 200 ms a paste may take and to one tree arrangement of the resulting map;
+//  - refusing a paste of 50,000 lines (too many), as a ratio to the second it may take.
 // The keystroke is checked without painting for the same reason. Prints the ratios; exits non-zero
 // when a checked one is exceeded.
 #include "common/bench_timing.h"
@@ -38,6 +39,9 @@ constexpr int kNodes = 5000;
 constexpr int kOutlineLines = 1000;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kPasteBudgetMs = 200;
+// Too much to paste is refused before any work on the lines: well within a second.
+constexpr int kRefusedLines = 50000;
+constexpr double kRefuseBudgetMs = 1000;
 
 ZarnMap randomTree(int count, unsigned seed) {
     std::mt19937 rng(seed);
@@ -139,6 +143,18 @@ int main(int argc, char** argv) {
     const ZarnMap result = *controller.selectedMap();
     const double arrangeMs = medianMs(3, [&](int) { (void)LayoutUtils::arrangeHierarchically(result); });
 
+    // --- Paste: 50,000 lines are refused at once, the map untouched ------------------------------
+    QString huge;
+    for (int i = 0; i < kRefusedLines; ++i)
+        huge += QStringLiteral("Line %1\n").arg(i);
+    auto* hugeData = new QMimeData;
+    hugeData->setText(huge);
+    QGuiApplication::clipboard()->setMimeData(hugeData);
+    const qsizetype beforeRefusal = controller.selectedMap()->nodes().size();
+    const double refuseMs =
+        medianMs(3, [&](int) { QTest::keyClick(&screen, Qt::Key_V, Qt::ControlModifier); });
+    const bool refused = controller.selectedMap()->nodes().size() == beforeRefusal;
+
     const double keystrokeRatio = keystrokeMs / kFrameMs;
     const double pasteRatio = pasteBareMs / kPasteBudgetMs;
     std::printf(
@@ -150,7 +166,11 @@ int main(int argc, char** argv) {
         "paste of %lld lines, canvas updated / 200 ms: %.3f; to the first painted frame / 200 ms: %.3f; "
         "painted paste / one arrangement of the map: %.2f\n",
         static_cast<long long>(pasted), pasteRatio, pasteMs / kPasteBudgetMs, pasteMs / arrangeMs);
-    const bool ok = keystrokeRatio <= 1 && pasteRatio <= 1 && pasted == kOutlineLines;
+    const double refuseRatio = refuseMs / kRefuseBudgetMs;
+    std::printf("refusing a paste of %d lines / %.0f ms: %.3f %s\n", kRefusedLines, kRefuseBudgetMs,
+                refuseRatio, refuseRatio <= 1 && refused ? "ok" : "FAILED");
+    const bool ok =
+        keystrokeRatio <= 1 && pasteRatio <= 1 && pasted == kOutlineLines && refuseRatio <= 1 && refused;
     if (!ok)
         std::printf("FAILED: a ratio above 1 or a short paste\n");
     return ok ? 0 : 1;

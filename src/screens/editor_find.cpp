@@ -7,11 +7,11 @@
 #include "widgets/canvas/canvas_view_transform.h"
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/find/find_bar.h"
+#include "widgets/motion/clocked_animation.h"
 #include "widgets/ui_context.h"
 
 #include <QEasingCurve>
 #include <QEvent>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -30,9 +30,7 @@ EditorFind::EditorFind(UiContext& context, MindMapCanvas& canvas, std::function<
     : QObject(parent), m_context(context), m_canvas(canvas), m_returnFocus(std::move(returnFocus)) {
     m_bar = new FindBar(&canvas);
     m_bar->hide();
-    m_glide = new QVariantAnimation(this);
-    m_glide->setDuration(kGlideMs);
-    m_glide->setEasingCurve(QEasingCurve::OutCubic);
+    m_glide = new ClockedAnimation(kGlideMs, QEasingCurve::OutCubic, this);
     canvas.installEventFilter(this);
 
     connect(m_bar, &FindBar::queryChanged, this, [this] { search(true); });
@@ -218,13 +216,11 @@ void EditorFind::glideTo(const QString& nodeId) {
     m_glide->stop();
     m_glide->disconnect(this);
     const QSizeF viewport = m_canvas.size();
-    connect(m_glide, &QVariantAnimation::valueChanged, this,
-            [this, view, target, viewport](const QVariant& value) {
-                if (CanvasViewTransform* glided = m_canvas.viewTransform())
-                    glided->setMatrix(CanvasGeometry::viewBetween(view, target, viewport, value.toDouble()));
-            });
-    m_glide->setStartValue(0.0);
-    m_glide->setEndValue(1.0);
+    connect(m_glide, &ClockedAnimation::progressed, this, [this, view, target, viewport](double t) {
+        if (CanvasViewTransform* glided = m_canvas.viewTransform())
+            glided->setMatrix(CanvasGeometry::viewBetween(view, target, viewport, t));
+    });
+    m_glide->setClock(m_canvas.clock()); // the canvas's clock times every glide of its view
     m_glide->start();
 }
 

@@ -9,7 +9,7 @@
 
 class FindBar;
 class MindMapCanvas;
-class QVariantAnimation;
+class ClockedAnimation;
 class UiContext;
 
 // Find in the open map: the find bar over the canvas, the matches of its query in reading order and
@@ -60,7 +60,7 @@ private:
     MindMapCanvas& m_canvas;
     std::function<void()> m_returnFocus;
     FindBar* m_bar = nullptr;
-    QVariantAnimation* m_glide = nullptr;
+    ClockedAnimation* m_glide = nullptr;
     MapSearchIndex m_index;
     QStringList m_matches;
     int m_current = -1;

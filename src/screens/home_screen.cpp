@@ -31,10 +31,22 @@ HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m
 
     m_topBar = new HomeTopBar(this);
     column->addWidget(m_topBar);
+    column->addWidget(buildBody(), 1);
 
+    connect(&m_context.controller(), &ZarnMapController::changed, this, &HomeScreen::onControllerChanged);
+    connect(&m_context, &UiContext::languageChanged, this, &HomeScreen::retranslate);
+    connect(&m_context, &UiContext::schemeChanged, this, &HomeScreen::restyle);
+    connectTopBar();
+    connectList();
+    addShortcuts();
+
+    retranslate();
+    restyle();
+    refresh();
+}
+
+QStackedWidget* HomeScreen::buildBody() {
     m_body = new QStackedWidget(this);
-    column->addWidget(m_body, 1);
-
     auto* loadingPage = new QWidget(m_body);
     auto* loadingLayout = new QVBoxLayout(loadingPage);
     m_spinner = new BusySpinner(loadingPage);
@@ -61,12 +73,10 @@ HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m
 
     m_empty = new EmptyState(m_body);
     m_body->addWidget(m_empty);
+    return m_body;
+}
 
-    ZarnMapController& controller = m_context.controller();
-    connect(&controller, &ZarnMapController::changed, this, &HomeScreen::onControllerChanged);
-    connect(&m_context, &UiContext::languageChanged, this, &HomeScreen::retranslate);
-    connect(&m_context, &UiContext::schemeChanged, this, &HomeScreen::restyle);
-
+void HomeScreen::connectTopBar() {
     connect(m_topBar, &HomeTopBar::settingsClicked, this, &HomeScreen::openSettings);
     connect(m_topBar, &HomeTopBar::viewSwitchClicked, this, [this] { setShowingTrash(!m_showingTrash); });
     connect(m_topBar, &HomeTopBar::emptyTrashClicked, this, &HomeScreen::emptyTrash);
@@ -75,7 +85,9 @@ HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m
     connect(m_topBar, &HomeTopBar::importOpmlChosen, this, &HomeScreen::importOpml);
     connect(m_topBar, &HomeTopBar::importOtherEditorChosen, this, &HomeScreen::importFromOtherEditor);
     connect(m_topBar, &HomeTopBar::newMapClicked, this, &HomeScreen::createMap);
+}
 
+void HomeScreen::connectList() {
     connect(m_filters, &HomeFiltersBar::filterChanged, this, [this] {
         m_model->setFilter(m_filters->filter());
         refreshBody();
@@ -87,7 +99,9 @@ HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m
             openMapById(mapId);
     });
     connect(m_list, &MapListView::actionsRequested, this, &HomeScreen::showMapActions);
+}
 
+void HomeScreen::addShortcuts() {
     // Keyboard: Ctrl+F goes to the search field, Down leaves it for the list.
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -100,10 +114,6 @@ HomeScreen::HomeScreen(UiContext& context, QWidget* parent) : QWidget(parent), m
     auto* create = new QShortcut(QKeySequence::New, this);
     create->setContext(Qt::WidgetWithChildrenShortcut);
     connect(create, &QShortcut::activated, this, &HomeScreen::createMap);
-
-    retranslate();
-    restyle();
-    refresh();
 }
 
 void HomeScreen::setShowingTrash(bool trash) {

@@ -57,6 +57,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The construction steps, in the order the widgets are made (it is the focus order).
+    QStackedWidget* buildBody();
+    void connectTopBar();
+    void connectList();
+    void addShortcuts();
+
     // Controller and context.
     void onControllerChanged();
     void refresh();

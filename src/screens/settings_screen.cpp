@@ -47,7 +47,28 @@ SettingsScreen::SettingsScreen(UiContext& context, QWidget* parent) : QWidget(pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildTopBar());
+    buildSections();
+    column->addWidget(buildScrollArea(), 1);
+    connectRows();
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        PageStack* pages = m_context.pages();
+        if (pages && pages->top() == this)
+            pages->pop();
+        else
+            Q_EMIT closeRequested();
+    });
+    connect(&m_context.controller(), &ZarnMapController::changed, this, &SettingsScreen::refresh);
+    connect(&m_context, &UiContext::languageChanged, this, &SettingsScreen::retranslate);
+    connect(&m_context, &UiContext::schemeChanged, this, &SettingsScreen::restyle);
 
+    retranslate();
+    restyle();
+    arrange();
+    refresh();
+}
+
+QWidget* SettingsScreen::buildTopBar() {
     auto* topBar = new QWidget(this);
     topBar->setObjectName(QStringLiteral("settingsTopBar"));
     topBar->setAttribute(Qt::WA_StyledBackground);
@@ -62,12 +83,14 @@ SettingsScreen::SettingsScreen(UiContext& context, QWidget* parent) : QWidget(pa
     topRow->addWidget(m_back);
     topRow->addSpacing(8);
     topRow->addWidget(m_title, 1);
-    column->addWidget(topBar);
+    return topBar;
+}
 
+void SettingsScreen::buildSections() {
     for (int i = 0; i < 6; ++i)
         m_rows.append(new CheckboxRow(this));
-    m_tags = new TagManagementPanel(context);
-    m_backup = new BackupPanel(context);
+    m_tags = new TagManagementPanel(m_context);
+    m_backup = new BackupPanel(m_context);
     m_about = new AboutPanel;
 
     m_content = new QWidget;
@@ -85,13 +108,15 @@ SettingsScreen::SettingsScreen(UiContext& context, QWidget* parent) : QWidget(pa
                                     m_content),
                             m_content),
         new SettingsSection(Icon::archive, m_backup, m_content),
-        SpellingPanel::makeSection(context, m_content),
+        SpellingPanel::makeSection(m_context, m_content),
     };
     m_aboutSection = new SettingsSection(Icon::heart, m_about, m_content);
     m_grid = new QGridLayout(m_content);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(kSectionSpacing);
+}
 
+QScrollArea* SettingsScreen::buildScrollArea() {
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("settingsHolder"));
     auto* centre = new QHBoxLayout(holder);
@@ -103,10 +128,12 @@ SettingsScreen::SettingsScreen(UiContext& context, QWidget* parent) : QWidget(pa
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(holder);
-    column->addWidget(m_scroll, 1);
     // The columns follow the width the scroll area really has, known only once it is laid out.
     m_scroll->viewport()->installEventFilter(this);
+    return m_scroll;
+}
 
+void SettingsScreen::connectRows() {
     const auto connectRow = [this](RowIndex index, QFuture<void> (ZarnMapController::*set)(bool)) {
         connect(m_rows[index], &CheckboxRow::toggleRequested, this,
                 [this, set](bool value) { (m_context.controller().*set)(value); });
@@ -119,22 +146,6 @@ SettingsScreen::SettingsScreen(UiContext& context, QWidget* parent) : QWidget(pa
     // The row speaks of free placement, the controller of automatic arrangement: its opposite.
     connect(m_rows[freePlacement], &CheckboxRow::toggleRequested, this,
             [this](bool free) { m_context.controller().setAutoArrangeNodes(!free); });
-
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        PageStack* pages = m_context.pages();
-        if (pages && pages->top() == this)
-            pages->pop();
-        else
-            Q_EMIT closeRequested();
-    });
-    connect(&m_context.controller(), &ZarnMapController::changed, this, &SettingsScreen::refresh);
-    connect(&m_context, &UiContext::languageChanged, this, &SettingsScreen::retranslate);
-    connect(&m_context, &UiContext::schemeChanged, this, &SettingsScreen::restyle);
-
-    retranslate();
-    restyle();
-    arrange();
-    refresh();
 }
 
 void SettingsScreen::refresh() {

@@ -43,6 +43,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The construction steps, in the order the widgets are made (it is the focus order).
+    QWidget* buildTopBar();
+    void buildSections();
+    QScrollArea* buildScrollArea();
+    void connectRows();
+
     void refresh();
     void retranslate();
     void restyle();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/zarn_map.h"
+#include "utils/monotonic_clock.h"
 #include "utils/stage_navigator.h"
 #include "utils/time_budget.h"
 #include "widgets/page_stack.h"
@@ -41,8 +42,8 @@ public:
     ~StageScreen() override;
 
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
-    // One monotonic clock (milliseconds) for the timer, the time per branch and the glide.
-    void setClock(std::function<qint64()> clock);
+    // One monotonic clock for the timer, the time per branch, the glide and the canvas's own glides.
+    void setClock(MonotonicClock clock);
     // Whether showing the stage makes its window full screen (on by default).
     void setFullScreenOnOpen(bool on) { m_fullScreenOnOpen = on; }
 

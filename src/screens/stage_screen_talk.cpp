@@ -41,9 +41,10 @@ QScreen* otherScreen(const QScreen* than) {
 }
 } // namespace
 
-void StageScreen::setClock(std::function<qint64()> clock) {
+void StageScreen::setClock(MonotonicClock clock) {
     m_timer->setClock(clock);
     m_nav.setClock(clock);
+    m_canvas->setClock(clock);
     m_glide->setClock(std::move(clock));
 }
 

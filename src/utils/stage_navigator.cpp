@@ -1,14 +1,10 @@
 #include "utils/stage_navigator.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 StageNavigator::StageNavigator() {
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    m_clock = [started] { return started->elapsed(); };
+    m_clock = steadyClock();
 }
 
 StageKeyAction StageNavigator::keyAction(int key, Qt::KeyboardModifiers modifiers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/monotonic_clock.h"
 #include "utils/talk_route.h"
 
 #include <QHash>
@@ -17,7 +18,7 @@ enum class StageKeyAction { none, next, previous, home, blank, escape };
 class StageNavigator {
 public:
     // Milliseconds of a monotonic clock.
-    using Clock = std::function<qint64()>;
+    using Clock = MonotonicClock;
 
     StageNavigator();
     static StageKeyAction keyAction(int key, Qt::KeyboardModifiers modifiers);

@@ -4,6 +4,8 @@
 #include "screens/editor_screen.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "state/editing_controller_fixture.h"
+#include "support/manual_clock.h"
+#include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/inline_editor/inline_node_editor.h"
 #include "widgets/theme/color_scheme.h"
 #include "widgets/ui_context.h"
@@ -39,6 +41,15 @@ struct EditorWindow {
         QApplication::setActiveWindow(&screen);
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         QTRY_VERIFY(screen.hasFocus());
+    }
+
+    // The canvas's time once useManualClock() hands it over: its glides move only when the test says.
+    ManualClock clock;
+    void useManualClock() { screen.canvas()->setClock(clock.source()); }
+    // Moves the manual clock past every glide of the canvas and applies their last frames.
+    void settle() {
+        clock.advance(60'000);
+        screen.canvas()->applyAnimationFrames();
     }
 
     ZarnMapController& controller() { return *fixture.controller; }

@@ -3,6 +3,7 @@
 #include "painting/picture_decode.h"
 #include "screens/editor_window.h"
 #include "support/map_builder.h"
+#include "support/shot_checks.h"
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/canvas_menus/canvas_menu_actions.h"
 #include "widgets/canvas_menus/edge_label_handle.h"
@@ -38,7 +39,8 @@ struct Editor : EditorWindow {
               controller.toggleCollapsed(QStringLiteral("a1"));
               controller.selectNode(QStringLiteral("a"));
           }) {
-        QTest::qWait(50); // the first view fit
+        useManualClock();
+        QCoreApplication::processEvents(); // the first view fit
     }
     MindMapCanvas* canvas() { return screen.canvas(); }
     QPoint centreOf(const QString& id) { return canvas()->nodeRectInViewport(id).center().toPoint(); }
@@ -201,10 +203,17 @@ private Q_SLOTS:
             e.controller().toggleOutline();
         e.screen.resize(1100, 700);
         e.canvas()->startPendingLink(PendingLinkMode::reference, QStringLiteral("a"));
-        QTest::qWait(400);
+        e.settle();
         const QString dir = QStringLiteral(ZARNMAP_BINARY_DIR "/shots");
         QDir().mkpath(dir);
-        QVERIFY(e.screen.grab().save(dir + QStringLiteral("/ui-canvas-editor.png")));
+        const QImage shot = e.screen.grab().toImage();
+        QVERIFY(shot.save(dir + QStringLiteral("/ui-canvas-editor.png")));
+        // The link's source is drawn where the canvas places it, over the canvas's background.
+        const QPoint canvasAt = e.canvas()->mapTo(&e.screen, QPoint(0, 0));
+        const QRect source = e.canvas()->nodeRectInViewport("a").toAlignedRect().translated(canvasAt);
+        QVERIFY(shot.rect().contains(source));
+        const QColor background = commonColour(shot, QRect(canvasAt, QSize(24, 24)));
+        QVERIFY(shareUnlike(shot, source.adjusted(3, 3, -3, -3), background) > 0.5);
         e.canvas()->cancelPendingLink();
 
         PreflightDialog dialog(e.l10n, e.context.scheme());

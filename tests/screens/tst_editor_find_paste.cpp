@@ -3,6 +3,7 @@
 #include "screens/editor_screen.h"
 #include "services/formats/map_fragment_mime.h"
 #include "state/editing_controller_fixture.h"
+#include "support/manual_clock.h"
 #include "support/map_builder.h"
 #include "utils/canvas_geometry.h"
 #include "widgets/canvas/canvas_node_item.h"
@@ -16,7 +17,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +177,8 @@ private Q_SLOTS:
     void aMatchIsBroughtIntoView() {
         Editor e;
         MindMapCanvas& canvas = *e.screen.canvas();
+        ManualClock clock;
+        canvas.setClock(clock.source());
         // Close on the root, so the far node is out of sight.
         const CanvasNodeItem* root = canvas.scene().item(QStringLiteral("r"));
         canvas.viewTransform()->setMatrix(
@@ -187,13 +189,15 @@ private Q_SLOTS:
         QCOMPARE(e.selected(), QStringLiteral("far"));
         // The view glides (no jump) until the node sits in the middle of the canvas.
         const QPointF start = canvas.viewMatrix().translation;
-        QTest::qWait(60);
-        const QPointF midway = canvas.viewMatrix().translation;
-        QVERIFY(midway != start);
-        QTRY_VERIFY(QRectF(canvas.rect()).contains(canvas.nodeRectInViewport(QStringLiteral("far"))));
         const QPointF middle = QRectF(canvas.rect()).center();
-        QTRY_VERIFY((canvas.nodeRectInViewport(QStringLiteral("far")).center() - middle).manhattanLength() <
-                    2);
+        auto offCentre = [&] {
+            return (canvas.nodeRectInViewport(QStringLiteral("far")).center() - middle).manhattanLength();
+        };
+        clock.advance(60);
+        QTRY_VERIFY(canvas.viewMatrix().translation != start);
+        QVERIFY(offCentre() >= 2);
+        clock.advance(60'000);
+        QTRY_VERIFY(offCentre() < 2);
     }
 
     void aMatchFoundFarZoomedOutIsBroughtToAReadableScale() {
@@ -394,10 +398,7 @@ private Q_SLOTS:
             lines += QStringLiteral("Line %1\n").arg(i);
         setClipboardText(lines);
         const qsizetype before = e.map().nodes().size();
-        QElapsedTimer clock;
-        clock.start();
         e.press(Qt::Key_V, Qt::ControlModifier);
-        QVERIFY2(clock.elapsed() < 1000, "refusing took too long");
         QCOMPARE(e.map().nodes().size(), before);
         QCOMPARE(e.lastMessage(),
                  QStringLiteral("Too much to paste: at most 20,000 ideas can be pasted at once."));

@@ -41,7 +41,8 @@ struct Editor : EditorWindow {
               controller.toggleCollapsed(QStringLiteral("a"));
               controller.toggleCollapsed(QStringLiteral("a"));
           }) {
-        QTest::qWait(50); // the first view fit
+        useManualClock();
+        QCoreApplication::processEvents(); // the first view fit
     }
     MindMapCanvas* canvas() { return screen.canvas(); }
     QString selected() { return controller().selectedNodeId().value_or(QString()); }
@@ -97,7 +98,7 @@ private Q_SLOTS:
         Editor e;
         e.controller().toggleCollapsed(QStringLiteral("a"));
         const qsizetype steps = e.fixture.undoSteps();
-        QTest::qWait(250); // placement animation
+        e.settle(); // the placement glide
         QTest::mouseClick(e.canvas(), Qt::LeftButton, {}, e.foldMarkOf(QStringLiteral("a")));
         QVERIFY(!e.folded(QStringLiteral("a")));
         QCOMPARE(e.fixture.undoSteps(), steps + 1);
@@ -110,7 +111,7 @@ private Q_SLOTS:
     void foldMarksAreNamedButtonsForAssistiveTechnology() {
         Editor e;
         e.controller().toggleCollapsed(QStringLiteral("a"));
-        QTest::qWait(250);
+        e.settle();
         QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(e.canvas());
         QVERIFY(canvas);
         QAccessibleInterface* mark = nullptr;
@@ -134,11 +135,11 @@ private Q_SLOTS:
         QTest::mouseClick(e.canvas(), Qt::RightButton, {}, e.centreOf(QStringLiteral("a")));
         QVERIFY(Editor::choose(QStringLiteral("Fold branch")));
         QVERIFY(e.folded(QStringLiteral("a")));
-        QTest::qWait(250);
+        e.settle();
         QTest::mouseClick(e.canvas(), Qt::RightButton, {}, e.centreOf(QStringLiteral("a")));
         QVERIFY(Editor::choose(QStringLiteral("Unfold branch")));
         QVERIFY(!e.folded(QStringLiteral("a")));
-        QTest::qWait(250);
+        e.settle();
 
         // A leaf has nothing to fold.
         QTest::mouseClick(e.canvas(), Qt::RightButton, {}, e.centreOf(QStringLiteral("c")));
@@ -146,7 +147,7 @@ private Q_SLOTS:
 
         e.controller().toggleCollapsed(QStringLiteral("a1"));
         e.controller().toggleCollapsed(QStringLiteral("a"));
-        QTest::qWait(250);
+        e.settle();
         QTest::mouseClick(e.canvas(), Qt::RightButton, {}, QPoint(20, 20));
         QVERIFY(Editor::choose(QStringLiteral("Unfold all")));
         QVERIFY(!e.folded(QStringLiteral("a")) && !e.folded(QStringLiteral("a1")));
@@ -211,7 +212,7 @@ private Q_SLOTS:
     void zoomKeysKeepTheSelectionInPlace() {
         Editor e;
         e.controller().selectNode(QStringLiteral("c"));
-        QTest::qWait(300);
+        e.settle();
         const double scale = e.canvas()->viewMatrix().scale;
         const QPointF before = e.canvas()->nodeRectInViewport(QStringLiteral("c")).center();
         e.press(Qt::Key_Equal, Qt::ControlModifier);
@@ -229,11 +230,11 @@ private Q_SLOTS:
         Editor e;
         MindMapCanvas* canvas = e.canvas();
         e.controller().selectNode(QStringLiteral("r"));
-        QTest::qWait(300);
+        e.settle();
         // Well inside: no move.
         const CanvasViewMatrix still = canvas->viewMatrix();
         e.press(Qt::Key_Right);
-        QTest::qWait(300);
+        e.settle();
         QCOMPARE(canvas->viewMatrix(), still);
 
         // Pan the root's children off screen, then walk to one: it glides back in.
@@ -242,7 +243,13 @@ private Q_SLOTS:
         canvas->viewTransform()->setMatrix(away);
         e.press(Qt::Key_Down);
         QCOMPARE(e.selected(), QStringLiteral("c"));
-        QTRY_VERIFY(QRectF(canvas->rect()).contains(canvas->nodeRectInViewport(QStringLiteral("c"))));
+        // It glides: part of the way at first, all of it once the glide's time has passed.
+        e.clock.advance(40);
+        canvas->applyAnimationFrames();
+        const double partWay = canvas->viewMatrix().translation.x();
+        QVERIFY(partWay > away.translation.x() && partWay < still.translation.x());
+        e.settle();
+        QVERIFY(QRectF(canvas->rect()).contains(canvas->nodeRectInViewport(QStringLiteral("c"))));
     }
 
     void screenshots() {
@@ -258,9 +265,9 @@ private Q_SLOTS:
                 e.context.setScheme(ColorScheme::fromSeed(ColorScheme::appSeed(), dark));
                 e.controller().toggleCollapsed(QStringLiteral("a"));
                 e.press(Qt::Key_0, Qt::ControlModifier);
-                QTest::qWait(300);
+                e.settle();
                 QTest::mouseClick(e.canvas(), Qt::RightButton, {}, e.centreOf(QStringLiteral("r")));
-                QTest::qWait(300);
+                QTRY_VERIFY(QApplication::activePopupWidget());
                 const QString name = QStringLiteral("%1/fold-%2-%3.png")
                                          .arg(dir, dark ? "dark" : "light", french ? "fr" : "en");
                 QPixmap shot = e.screen.grab();

@@ -67,7 +67,7 @@ private Q_SLOTS:
         now += 400;
         stage->glide()->frame();
         stage->openPresenterView();
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitForWindowExposed(stage->presenterWindow()));
         const QString dir = QStringLiteral(ZARNMAP_BINARY_DIR "/shots");
         QDir().mkpath(dir);
         const QString suffix = QString(french ? "fr" : "en") + (dark ? "-dark" : "-light");

@@ -1,7 +1,12 @@
 // Writes pictures of the stage to the build's shots/ directory, for looking at it without running
 // the program: the node panel at the right and across the bottom, in the forced dark look and in
-// the application's light theme.
+// the application's light theme; each picture shows the clicked node and its panel.
 #include "stage_fixture.h"
+#include "support/manual_clock.h"
+#include "support/shot_checks.h"
+#include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/stage/stage_glide.h"
+#include "widgets/stage/stage_node_panel.h"
 
 #include "widgets/stage/stage_timer.h"
 #include "widgets/stage/stage_toolbar.h"
@@ -28,20 +33,41 @@ private Q_SLOTS:
         StageFixture f(size);
         if (systemTheme)
             QVERIFY(f.finish(f.controller->setUseSystemThemeInStage(true)));
-        qint64 now = 0;
-        f.stage->timer()->setClock([&now] { return now; });
+        ManualClock clock;
+        f.stage->setClock(clock.source());
+        // The view settles: the glide's and the canvas's last frames.
+        auto settle = [&] {
+            clock.advance(60'000);
+            f.stage->glide()->frame();
+            f.stage->canvas()->applyAnimationFrames();
+        };
         f.stage->timer()->toggle();
-        now = 754'000;
+        clock.set(754'000);
         f.stage->setFontScale(scale);
         f.stage->resetView();
-        QTest::qWait(400); // the view settles
+        settle();
         f.clickNode("a");
-        QTest::qWait(50);
+        settle();
         const QString dir = QStringLiteral(ZARNMAP_BINARY_DIR "/shots");
         QVERIFY(QDir().mkpath(dir));
         const QString file = dir + QStringLiteral("/stage-%1.png").arg(QTest::currentDataTag());
         f.stage->toolbar()->setTimer(f.stage->timer()->text(), true);
-        QVERIFY(f.window->grab().save(file));
+        const QImage shot = f.window->grab().toImage();
+        QVERIFY(shot.save(file));
+
+        // The root is drawn where the canvas says, over the stage's plain background, and the clicked
+        // node's panel is open and drawn in the picture.
+        MindMapCanvas* canvas = f.stage->canvas();
+        const QPoint canvasAt = canvas->mapTo(f.window.get(), QPoint(0, 0));
+        const QRect root = canvas->nodeRectInViewport("r").toAlignedRect().translated(canvasAt);
+        QVERIFY(shot.rect().contains(root));
+        const QColor background = commonColour(shot, QRect(canvasAt + QPoint(0, 60), QSize(24, 24)));
+        QVERIFY2(shareUnlike(shot, root.adjusted(3, 3, -3, -3), background) > 0.5, qPrintable(file));
+        QWidget* panel = f.stage->nodePanel();
+        QVERIFY(panel->isVisible());
+        const QRect panelArea(panel->mapTo(f.window.get(), QPoint(0, 0)), panel->size());
+        QVERIFY(shot.rect().contains(panelArea.center()));
+        QVERIFY2(shareUnlike(shot, panelArea, background) > 0.5, qPrintable(file));
     }
 };
 

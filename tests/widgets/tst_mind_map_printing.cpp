@@ -2,10 +2,10 @@
 #include "widgets/mind_map_printing.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 
@@ -39,37 +39,30 @@ private Q_SLOTS:
         QVERIFY(printed.readAll().contains("LiberationSans-Bold"));
     }
 
-    void printingKeepsTheWindowAnswering() {
-        // A map large enough that drawing and writing its page takes a while.
-        MapBuilder builder("big", QStringLiteral("Big"));
-        builder.root("n0", "Root");
-        for (int i = 1; i < 3000; ++i)
-            builder.child(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg(i / 2),
-                          QStringLiteral("An idea with a few words %1").arg(i), (i % 60) * 240.0,
-                          (i / 60) * 100.0);
-        const ZarnMap map = builder.build();
+    void printingLeavesTheInterfaceThread() {
+        const ZarnMap map = MapBuilder().root("r", "Root").child("a", "r", "Child", 300, 0).build();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("big.pdf"));
+        const QString path = dir.filePath(QStringLiteral("page.pdf"));
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
-
-        QElapsedTimer clock;
-        qint64 last = 0, longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        ticker.start();
+        // Every worker of the pool is held: a page drawn on the interface thread would be done at once.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int workers = pool->maxThreadCount();
+        QSemaphore held, released;
+        for (int i = 0; i < workers; ++i)
+            pool->start([&] {
+                held.release();
+                released.acquire();
+            });
+        held.acquire(workers);
         QFuture<bool> printed = printMapPage(printer, {map.edges(), map, map.nodes(), false});
+        QCoreApplication::processEvents();
+        const bool waitedForAWorker = !printed.isFinished();
+        released.release(workers);
+        QVERIFY(waitedForAWorker);
         QTRY_VERIFY_WITH_TIMEOUT(printed.isFinished(), 60000);
-        const qint64 took = clock.elapsed();
         QVERIFY(printed.result());
-        QVERIFY2(took > 300, qPrintable(QString::number(took))); // long enough to have blocked
-        QVERIFY2(longestGap < 150, qPrintable(QString::number(longestGap)));
         QVERIFY(QFileInfo(path).size() > 0);
     }
 };

@@ -7,6 +7,7 @@
 #include "widgets/canvas/canvas_plain_text_editor.h"
 #include "widgets/canvas/canvas_view_transform.h"
 #include "widgets/canvas_menus/canvas_menu_actions.h"
+#include "widgets/motion/clocked_animation.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
@@ -33,8 +33,10 @@ constexpr int kFollowMs = 220;
 
 MindMapCanvas::MindMapCanvas(QWidget* parent)
     : QWidget(parent), m_scheme(ColorScheme::fromSeed(ColorScheme::appSeed(), false)),
-      m_localTransform(new CanvasViewTransform(this)), m_placement(new QVariantAnimation(this)),
-      m_glideTimer(new QTimer(this)), m_decorationTimer(new QTimer(this)) {
+      m_localTransform(new CanvasViewTransform(this)),
+      m_placement(new ClockedAnimation(CanvasGeometry::placementAnimationMs, QEasingCurve::OutCubic, this)),
+      m_follow(new ClockedAnimation(kFollowMs, QEasingCurve::OutCubic, this)), m_glideTimer(new QTimer(this)),
+      m_decorationTimer(new QTimer(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -44,28 +46,22 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
     m_editorFactory = [](QWidget* parent) { return new CanvasPlainTextEditor(parent); };
     useTransform(m_localTransform);
 
-    m_placement->setDuration(CanvasGeometry::placementAnimationMs);
-    m_placement->setEasingCurve(QEasingCurve::OutCubic);
-    m_placement->setStartValue(0.0);
-    m_placement->setEndValue(1.0);
-    connect(m_placement, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { stepPlacement(value.toDouble()); });
-    connect(m_placement, &QVariantAnimation::finished, this, [this] {
-        stepPlacement(1);
+    connect(m_placement, &ClockedAnimation::progressed, this, &MindMapCanvas::stepPlacement);
+    connect(m_placement, &ClockedAnimation::finished, this, [this] {
         m_placementFrom.clear();
         repaintSceneArea(m_scene.setGlidingPositions({}));
+    });
+    connect(m_follow, &ClockedAnimation::progressed, this, [this](double t) {
+        CanvasViewMatrix view = viewMatrix();
+        view.translation = m_followFrom + (m_followTo - m_followFrom) * t;
+        setView(view);
     });
 
     m_decorationTimer->setInterval(kGlideIntervalMs);
     connect(m_decorationTimer, &QTimer::timeout, this, &MindMapCanvas::stepDecorations);
-    m_decorationClock.start();
 
     m_glideTimer->setInterval(kGlideIntervalMs);
-    connect(m_glideTimer, &QTimer::timeout, this, [this] {
-        const double elapsed = double(m_glideClock.restart());
-        if (!m_input.stepGlide(elapsed))
-            m_glideTimer->stop();
-    });
+    connect(m_glideTimer, &QTimer::timeout, this, &MindMapCanvas::stepKineticPan);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) {
@@ -236,13 +232,21 @@ void MindMapCanvas::setItemFlags(CanvasNodeItem& item, const CanvasNodeItem::Fla
         item.setDecorationProgress(1); // nothing to watch: no animation
         return;
     }
-    m_decorating.insert(item.id(), m_decorationClock.elapsed());
+    m_decorating.insert(item.id(), m_clock());
     if (!m_decorationTimer->isActive())
         m_decorationTimer->start();
 }
 
+void MindMapCanvas::stepKineticPan() {
+    const qint64 now = m_clock();
+    const double elapsed = double(now - m_glideFrameAt);
+    m_glideFrameAt = now;
+    if (!m_input.stepGlide(elapsed))
+        m_glideTimer->stop();
+}
+
 void MindMapCanvas::stepDecorations() {
-    const qint64 now = m_decorationClock.elapsed();
+    const qint64 now = m_clock();
     const QEasingCurve curve(QEasingCurve::OutCubic);
     for (auto it = m_decorating.begin(); it != m_decorating.end();) {
         CanvasNodeItem* item = m_scene.item(it.key());
@@ -382,8 +386,7 @@ QPointF MindMapCanvas::adjustedDelta(QPointF delta) const {
 }
 
 void MindMapCanvas::resetView() {
-    if (m_follow)
-        m_follow->stop();
+    m_follow->stop();
     m_input.stopGlide();
     m_glideTimer->stop();
     if (width() <= 0 || height() <= 0) {
@@ -417,8 +420,7 @@ bool MindMapCanvas::contentIntersectsViewport() const {
 }
 
 void MindMapCanvas::viewGestureStarted() {
-    if (m_follow)
-        m_follow->stop(); // the user's own pan or zoom wins
+    m_follow->stop(); // the user's own pan or zoom wins
     m_interactionStartScale = safeCurrentScale();
     m_zoomedDuringInteraction = false;
 }
@@ -523,8 +525,7 @@ void MindMapCanvas::zoomAboutSelection(double factor) {
         if (const CanvasNodeItem* item = m_scene.item(*m_inputs.selectedNodeId))
             about = viewMatrix().map(QRectF(item->targetPosition(), item->size()).center());
     }
-    if (m_follow)
-        m_follow->stop();
+    m_follow->stop();
     setView(CanvasGeometry::zoomedAbout(viewMatrix(), about, factor, minScale(), maxScale()));
 }
 
@@ -534,8 +535,7 @@ void MindMapCanvas::zoomToActualSize() {
     const CanvasNodeItem* item = m_inputs.selectedNodeId ? m_scene.item(*m_inputs.selectedNodeId) : nullptr;
     if (!item)
         item = m_scene.item(m_inputs.map.rootNodeId());
-    if (m_follow)
-        m_follow->stop();
+    m_follow->stop();
     m_input.stopGlide();
     m_glideTimer->stop();
     if (!item) {
@@ -547,9 +547,23 @@ void MindMapCanvas::zoomToActualSize() {
     setView(CanvasGeometry::centredOn(size(), centre, 1, keyboardInset()));
 }
 
+void MindMapCanvas::setClock(MonotonicClock clock) {
+    m_clock = clock;
+    m_placement->setClock(clock);
+    m_follow->setClock(std::move(clock));
+}
+
+void MindMapCanvas::applyAnimationFrames() {
+    m_placement->frame();
+    m_follow->frame();
+    if (m_glideTimer->isActive())
+        stepKineticPan();
+    if (m_decorationTimer->isActive())
+        stepDecorations();
+}
+
 void MindMapCanvas::stopFollowing() {
-    if (m_follow)
-        m_follow->stop();
+    m_follow->stop();
 }
 
 void MindMapCanvas::followNode(const QString& id) {
@@ -560,22 +574,11 @@ void MindMapCanvas::followNode(const QString& id) {
     const std::optional<QPointF> shift = map_navigation::followShift(target, size(), kFollowMargin);
     if (!shift)
         return;
-    if (!m_follow) {
-        m_follow = new QVariantAnimation(this);
-        m_follow->setDuration(kFollowMs);
-        m_follow->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_follow, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            CanvasViewMatrix view = viewMatrix();
-            view.translation = value.toPointF();
-            setView(view);
-        });
-    }
     m_input.stopGlide();
     m_glideTimer->stop();
     m_follow->stop();
-    const QPointF from = viewMatrix().translation;
-    m_follow->setStartValue(from);
-    m_follow->setEndValue(from + *shift);
+    m_followFrom = viewMatrix().translation;
+    m_followTo = m_followFrom + *shift;
     m_follow->start();
 }
 

@@ -2,13 +2,13 @@
 
 #include "state/controller_change.h"
 #include "utils/canvas_geometry.h"
+#include "utils/monotonic_clock.h"
 #include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/canvas/canvas_input_handler.h"
 #include "widgets/canvas/canvas_inputs.h"
 #include "widgets/canvas/canvas_scene.h"
 #include "widgets/theme/color_scheme.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QMetaMethod>
 #include <QPointer>
@@ -20,8 +20,8 @@
 class AppLocalizations;
 class CanvasMenuActions;
 class CanvasViewTransform;
+class ClockedAnimation;
 class QTimer;
-class QVariantAnimation;
 
 // Link mode: the next tapped node becomes a child of the source, or gets an arrow from it.
 enum class PendingLinkMode { hierarchy, reference };
@@ -78,6 +78,12 @@ public:
     // Glides the node into view when it is off screen or near the edge; nothing when well inside.
     void followNode(const QString& id);
     void stopFollowing();
+    // One monotonic clock for the placement and follow glides, border changes and the kinetic pan.
+    void setClock(MonotonicClock clock);
+    const MonotonicClock& clock() const { return m_clock; }
+    // Applies every running animation's frame for the clock's current time (the timers call them;
+    // tests may too).
+    void applyAnimationFrames();
     // The name (and tooltip) of a node's fold mark: how many nodes it hides; empty without one.
     QString foldMarkName(const QString& id) const;
     // The tooltip of a node's link mark when the point lies on it ("Link: <address>"); else empty.
@@ -226,6 +232,7 @@ private:
     // Sets flags; a change of border glides over the decoration time.
     void setItemFlags(CanvasNodeItem& item, const CanvasNodeItem::Flags& flags);
     void stepDecorations();
+    void stepKineticPan();
     void repaintItem(const QString& id);
     // Repaints a scene-view area (nothing when empty).
     void repaintSceneArea(const QRectF& area);
@@ -284,13 +291,15 @@ private:
     std::optional<QString> m_hoveredNodeId;
     std::optional<double> m_keyboardInsetOverride;
 
-    QVariantAnimation* m_placement;
-    QVariantAnimation* m_follow = nullptr;
+    MonotonicClock m_clock = steadyClock();
+    ClockedAnimation* m_placement;
+    ClockedAnimation* m_follow;
+    QPointF m_followFrom;
+    QPointF m_followTo;
     QHash<QString, QPointF> m_placementFrom;
     QTimer* m_glideTimer;
-    QElapsedTimer m_glideClock;
+    qint64 m_glideFrameAt = 0;
     QTimer* m_decorationTimer;
-    QElapsedTimer m_decorationClock;
     QHash<QString, qint64> m_decorating; // node id -> start of its border change (clock ms)
     qint64 m_nodePaintCount = 0;
     CanvasMenuActions* m_menus = nullptr;

@@ -87,7 +87,7 @@ void MindMapCanvas::mouseMoveEvent(QMouseEvent* event) {
 void MindMapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     m_input.pointer(pointerInput(event, CanvasPointerInput::Type::release));
     if (!m_input.glideVelocity().isNull()) {
-        m_glideClock.start();
+        m_glideFrameAt = m_clock();
         m_glideTimer->start();
     }
     m_input.hover(event->position());

@@ -3,14 +3,10 @@
 #include "utils/stage_view.h"
 #include "widgets/canvas/canvas_view_transform.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
-#include <memory>
 
 StageGlide::StageGlide(QObject* parent) : QObject(parent), m_timer(new QTimer(this)) {
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    m_clock = [started] { return started->elapsed(); };
+    m_clock = steadyClock();
     m_timer->setInterval(16);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &StageGlide::frame);

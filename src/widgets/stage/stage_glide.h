@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/canvas_geometry.h"
+#include "utils/monotonic_clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ class StageGlide : public QObject {
     Q_OBJECT
 
 public:
-    using Clock = std::function<qint64()>;
+    using Clock = MonotonicClock;
 
     explicit StageGlide(QObject* parent = nullptr);
     void setClock(Clock clock) { m_clock = std::move(clock); }

@@ -1,14 +1,10 @@
 #include "widgets/stage/stage_timer.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
-#include <memory>
 
 StageTimer::StageTimer(QObject* parent) : QObject(parent), m_ticker(new QTimer(this)) {
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    m_clock = [started] { return started->elapsed(); };
+    m_clock = steadyClock();
     m_ticker->setSingleShot(true);
     m_ticker->setTimerType(Qt::PreciseTimer);
     connect(m_ticker, &QTimer::timeout, this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/monotonic_clock.h"
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -15,7 +16,7 @@ class StageTimer : public QObject {
 
 public:
     // Milliseconds of a monotonic clock.
-    using Clock = std::function<qint64()>;
+    using Clock = MonotonicClock;
 
     explicit StageTimer(QObject* parent = nullptr);
     void setClock(Clock clock);

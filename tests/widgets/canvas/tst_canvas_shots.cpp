@@ -1,6 +1,7 @@
 // Renders a sample map in light and dark, narrow and wide, to PNG files in the build folder's
 // shots/ directory, for looking at the canvas without running the program.
 #include "support/map_builder.h"
+#include "support/shot_checks.h"
 #include "widgets/canvas/canvas_view_transform.h"
 #include "widgets/canvas/mind_map_canvas.h"
 
@@ -108,7 +109,22 @@ private Q_SLOTS:
         const QString dir = QStringLiteral(ZARNMAP_BINARY_DIR "/shots");
         QVERIFY(QDir().mkpath(dir));
         const QString file = dir + QStringLiteral("/canvas-%1.png").arg(QTest::currentDataTag());
-        QVERIFY(canvas.grab().save(file));
+        const QImage shot = canvas.grab().toImage();
+        QVERIFY(shot.save(file));
+
+        // The nodes are drawn where the canvas places them: each box stands out from the background,
+        // and the background is the theme's (the stage is dark whatever the theme).
+        const QColor background = commonColour(shot, QRect(0, 0, 24, 24));
+        QCOMPARE(background.lightness() < 128, dark || stage);
+        int seen = 0;
+        for (const char* id : {"r", "styled", "noted"}) {
+            const QRect body = canvas.nodeRectInViewport(id).toAlignedRect().adjusted(3, 3, -3, -3);
+            if (!shot.rect().contains(body))
+                continue; // off the narrow view
+            QVERIFY2(shareUnlike(shot, body, background) > 0.5, id);
+            ++seen;
+        }
+        QVERIFY(seen > 0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "canvas_test_host.h"
 #include "state/editing_controller_fixture.h"
+#include "support/manual_clock.h"
 #include "support/map_builder.h"
 #include "utils/edge_layout.h"
 #include "widgets/canvas/canvas_inline_editor.h"
@@ -259,8 +260,8 @@ private Q_SLOTS:
         f.canvas.setInputs(inputs);
         QTRY_COMPARE(f.canvas.editingNodeId(), std::optional<QString>("f"));
         f.canvas.cancelEditing();
-        f.canvas.setInputs(inputs); // same signal: no new request
-        QTest::qWait(20);
+        f.canvas.setInputs(inputs);        // same signal: no new request
+        QCoreApplication::processEvents(); // where a new request would be carried out
         QCOMPARE(f.canvas.editingNodeId(), std::nullopt);
     }
 
@@ -360,13 +361,17 @@ private Q_SLOTS:
             builder.child(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg(i % 6 ? i - 1 : 0), "Node",
                           (i % 6) * 260.0, (i / 6) * 110.0);
         CanvasFixture f(builder.build());
+        ManualClock clock;
+        f.canvas.setClock(clock.source());
         f.setView(0.6, QPointF(60, 60));
         QCoreApplication::processEvents();
         doubleClick(&f.canvas, f.centreOf("n14"));
         auto* editor = qobject_cast<CanvasPlainTextEditor*>(f.canvas.inlineEditor());
         QVERIFY(editor);
         QTest::keyClick(editor->textEdit(), Qt::Key_End);
-        QTest::qWait(250); // the selection's border change and the view's first fit are done
+        clock.advance(60'000); // the selection's border change and the view's glides are done
+        f.canvas.applyAnimationFrames();
+        QCoreApplication::processEvents(); // and the repaints they asked for
         const QSizeF before = f.canvas.scene().sizes().value("n14");
         PaintSpy spy;
         f.canvas.installEventFilter(&spy);

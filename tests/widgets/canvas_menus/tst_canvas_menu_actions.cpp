@@ -16,7 +16,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,11 +96,8 @@ struct Fixture {
                     return widget;
             return nullptr;
         };
-        QElapsedTimer timer;
-        timer.start();
         T* widget = nullptr;
-        while (!(widget = shown()) && timer.elapsed() < 5000)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([&] { return (widget = shown()) != nullptr; }, 5000);
         return widget;
     }
 
