@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,8 +36,17 @@ void settle() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The second run, started by the first: the same window on a 3,840 x 2,160 screen at ratio 2.
+    const bool ratio2 = qEnvironmentVariableIsSet("ZARNMAP_BENCH_RATIO2");
+    if (ratio2)
+        qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     LimitChecks check;
+    const auto tag = [ratio2](const char* what) {
+        return QByteArray(what) + (ratio2 ? " at 3,840 x 2,160, ratio 2" : "");
+    };
+    if (ratio2)
+        std::printf("--- 3,840 x 2,160 pixels, device ratio 2\n");
 
     const ZarnMap map = canvas_bench::gridMap(2000, 50, 80, 5);
     MindMapCanvas canvas;
@@ -110,9 +120,10 @@ int main(int argc, char** argv) {
         "percentile %.2f ms (of which handling the key %.2f ms); full window frame %.2f ms; node paints per "
         "key %.1f\n",
         visible, median, p90, handled[handled.size() / 2], fullFrame, paintsPerKey);
-    check("key handled and drawn, median / 16 ms frame", median / 16, 1);
+    check(tag("key handled and drawn, median / 16 ms frame").constData(), median / 16, 1);
     std::printf("%-64s %8.2f\n", "key handled and drawn, median / full window frame", median / fullFrame);
-    check("node items painted per key / nodes in the window", paintsPerKey / std::max(visible, 1), 0.25);
+    check(tag("node items painted per key / nodes in the window").constData(),
+          paintsPerKey / std::max(visible, 1), 0.25);
 
     // The same keys with spelling checked, some words misspelled, on a fresh dictionary (no cache).
     QTemporaryDir wordsFolder;
@@ -126,12 +137,24 @@ int main(int argc, char** argv) {
         const double spellMedian = spellKeys[spellKeys.size() / 2];
         std::printf("with spelling checked: per key median %.2f ms, 90th percentile %.2f ms\n", spellMedian,
                     spellKeys[spellKeys.size() * 9 / 10]);
-        check("key handled and drawn with spelling checked, median / 16 ms frame", spellMedian / 16, 1);
+        check(tag("key handled and drawn with spelling checked, median / 16 ms frame").constData(),
+              spellMedian / 16, 1);
         std::printf("%-64s %8.2f\n", "spelling checked / not, median per key", spellMedian / median);
         SpellingService::setCurrent(nullptr);
     } else {
         std::printf("no en_US dictionary installed: spelling figure skipped\n");
     }
     std::printf("%s\n", check.ok() ? "OK" : "LIMIT EXCEEDED");
-    return check.exitCode();
+    std::fflush(stdout);
+    if (ratio2)
+        return check.exitCode();
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZARNMAP_BENCH_RATIO2"), QStringLiteral("1"));
+    second.setProcessEnvironment(environment);
+    second.start(QCoreApplication::applicationFilePath(), {});
+    if (!second.waitForFinished(-1) || second.exitStatus() != QProcess::NormalExit)
+        return 2;
+    return std::max(check.exitCode(), second.exitCode());
 }
