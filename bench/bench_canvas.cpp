@@ -111,8 +111,11 @@ int main(int argc, char** argv) {
         // The whole 5,000-node map fitted into the window.
         largeCanvas.resetView();
         double fitted = 1e300;
-        for (int rep = 0; rep < 5; ++rep)
+        for (int rep = 0; rep < 5; ++rep) {
+            // Drawn whole each time, not copied from the picture the canvas keeps.
+            largeCanvas.setColorScheme(largeCanvas.colorScheme());
             fitted = std::min(fitted, elapsedMs([&] { drawFrame(largeCanvas, frame); }));
+        }
         check("frame of the whole 5,000-node map zoomed to fit (ms)", fitted, 33);
         check("memory added by a 5,000-node canvas (MB)", addedMb, 60);
     }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QScopeGuard>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -42,6 +43,8 @@ QRect CanvasFrameCache::widgetRect(const QRectF& deviceArea) const {
 
 bool CanvasFrameCache::prepare(QSize size, qreal ratio, const CanvasViewMatrix& view, QPointF origin,
                                const Draw& draw) {
+    // A slow frame does not end a motion: the gap counts from the end of the last frame too.
+    const auto restartGap = qScopeGuard([this] { m_sinceMove.start(); });
     const QSize device(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
     if (device.isEmpty() || qint64(device.width()) * device.height() * 4 > maxBytes) {
         release();

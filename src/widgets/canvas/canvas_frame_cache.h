@@ -22,7 +22,8 @@ public:
 
     // Pictures above this size are not kept: the canvas is then drawn straight on the screen.
     static constexpr qint64 maxBytes = 160ll * 1024 * 1024;
-    // View changes closer than this to the previous one belong to one motion.
+    // View changes closer than this to the previous one (or to the end of the last frame) belong to
+    // one motion.
     static constexpr qint64 motionGapMs = 100;
 
     // The drawing of a scene-view area changed (scene-view coordinates, as the items report them).
