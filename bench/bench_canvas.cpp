@@ -33,7 +33,9 @@ void drawFrame(MindMapCanvas& canvas, QImage& frame) {
 // Frame times of panning across the top-left corner of two maps at 100%, interleaved step by step so
 // that the load of the shared machine falls on both alike; the fastest of `reps` runs of each step,
 // then the median over the steps.
-std::pair<double, double> panFrameMs(MindMapCanvas& a, MindMapCanvas& b, QImage& frame, int reps) {
+// Each canvas draws into its own frame (the two may differ in pixel density).
+std::pair<double, double> panFrameMs(MindMapCanvas& a, QImage& frameA, MindMapCanvas& b, QImage& frameB,
+                                     int reps) {
     std::vector<double> timesA, timesB;
     for (int step = 0; step < 30; ++step) {
         const QPointF sceneZero(40 - step * 13.0, 40 - step * 7.0);
@@ -41,6 +43,7 @@ std::pair<double, double> panFrameMs(MindMapCanvas& a, MindMapCanvas& b, QImage&
         for (int rep = 0; rep < reps; ++rep) {
             for (MindMapCanvas* canvas : {&a, &b}) {
                 canvas->viewTransform()->setMatrix({1, sceneZero + canvas->sceneOrigin()});
+                QImage& frame = canvas == &a ? frameA : frameB;
                 const double ms = elapsedMs([&] { drawFrame(*canvas, frame); });
                 (canvas == &a ? bestA : bestB) = std::min(canvas == &a ? bestA : bestB, ms);
             }
@@ -69,6 +72,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     LimitChecks check;
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    // A 3,840 x 2,160 screen at device ratio 2: the same window size, four times the pixels.
+    QImage frame4k(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    frame4k.setDevicePixelRatio(2);
 
     if (!qEnvironmentVariableIsSet("ZARNMAP_BENCH_OPEN_ONLY")) {
         // Panning: 5,000 nodes with 200 arrows against 500 nodes at the same density on screen.
@@ -84,16 +90,32 @@ int main(int argc, char** argv) {
         smallCanvas.resize(1920, 1080);
         smallCanvas.setInputs(canvasInputsFor(small, QStringLiteral("n3")));
         drawFrame(smallCanvas, frame);
-        const auto [largePan, smallPan] = panFrameMs(largeCanvas, smallCanvas, frame, 5);
+        const auto [largePan, smallPan] = panFrameMs(largeCanvas, frame, smallCanvas, frame, 5);
         std::printf("pan frame: 5,000 nodes %.2f ms, 500 nodes %.2f ms\n", largePan, smallPan);
         check("pan frame 5,000 nodes / 500 nodes", largePan / smallPan, 1.5);
         check("pan frame 5,000 nodes (ms)", largePan, 16);
+        check("pan frame 5,000 nodes at 1,920 x 1,080 (ms)", largePan, 4);
+
+        const long rssBefore4k = residentKb();
+        MindMapCanvas canvas4k;
+        canvas4k.resize(1920, 1080);
+        canvas4k.setInputs(canvasInputsFor(large, QStringLiteral("n3")));
+        drawFrame(canvas4k, frame4k);
+        const double addedMb4k = (residentKb() - rssBefore4k) / 1024.0;
+        const auto [pan4k, largePanAgain] = panFrameMs(canvas4k, frame4k, largeCanvas, frame, 5);
+        std::printf("pan frame, 5,000 nodes: 3,840 x 2,160 ratio 2 %.2f ms, 1,920 x 1,080 %.2f ms\n", pan4k,
+                    largePanAgain);
+        check("pan frame 5,000 nodes at 3,840 x 2,160, ratio 2 (ms)", pan4k, 12);
+        check("memory added by a 5,000-node canvas at 3,840 x 2,160, ratio 2 (MB)", addedMb4k, 150);
 
         // The whole 5,000-node map fitted into the window.
         largeCanvas.resetView();
         double fitted = 1e300;
-        for (int rep = 0; rep < 5; ++rep)
+        for (int rep = 0; rep < 5; ++rep) {
+            // Drawn whole each time, not copied from the picture the canvas keeps.
+            largeCanvas.setColorScheme(largeCanvas.colorScheme());
             fitted = std::min(fitted, elapsedMs([&] { drawFrame(largeCanvas, frame); }));
+        }
         check("frame of the whole 5,000-node map zoomed to fit (ms)", fitted, 33);
         check("memory added by a 5,000-node canvas (MB)", addedMb, 60);
     }
@@ -176,6 +198,24 @@ int main(int argc, char** argv) {
     std::printf("drag move in a 2,000-node map: median %.2f ms, 90th percentile %.2f ms\n",
                 moves[moves.size() / 2], moves[moves.size() * 9 / 10]);
     check("drag move handled and drawn, 2,000 nodes, median (ms)", moves[moves.size() / 2], 16);
+
+    // The same drag drawn for a 3,840 x 2,160 screen at ratio 2.
+    dragCanvas.resize(1920, 1080);
+    drawFrame(dragCanvas, frame4k);
+    const ZarnNode start4k = *controller.selectedMap()->nodeById(dragged);
+    controller.beginNodeMove(dragged);
+    std::vector<double> moves4k;
+    for (int step = 1; step <= 40; ++step) {
+        moves4k.push_back(elapsedMs([&] {
+            controller.moveNode(dragged, start4k.positionX() - step * 6.0, start4k.positionY() - step * 2.0);
+            drawFrame(dragCanvas, frame4k);
+        }));
+    }
+    controller.endNodeMove(dragged);
+    std::sort(moves4k.begin(), moves4k.end());
+    std::printf("drag move at 3,840 x 2,160 ratio 2: median %.2f ms, 90th percentile %.2f ms\n",
+                moves4k[moves4k.size() / 2], moves4k[moves4k.size() * 9 / 10]);
+    check("drag move, 2,000 nodes, 3,840 x 2,160 ratio 2, median (ms)", moves4k[moves4k.size() / 2], 16);
 
     std::printf("%s\n", check.ok() ? "OK" : "LIMIT EXCEEDED");
     return check.exitCode();

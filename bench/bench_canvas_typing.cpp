@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,8 +36,17 @@ void settle() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The second run, started by the first: the same window on a 3,840 x 2,160 screen at ratio 2.
+    const bool ratio2 = qEnvironmentVariableIsSet("ZARNMAP_BENCH_RATIO2");
+    if (ratio2)
+        qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     LimitChecks check;
+    const auto tag = [ratio2](const char* what) {
+        return QByteArray(what) + (ratio2 ? " at 3,840 x 2,160, ratio 2" : "");
+    };
+    if (ratio2)
+        std::printf("--- 3,840 x 2,160 pixels, device ratio 2\n");
 
     const ZarnMap map = canvas_bench::gridMap(2000, 50, 80, 5);
     MindMapCanvas canvas;
@@ -146,11 +156,11 @@ int main(int argc, char** argv) {
         "percentile %.2f ms (of which handling the key %.2f ms); full window frame %.2f ms; node paints per "
         "key %.1f\n",
         visible, plain.median, plain.p90, plain.handled, fullFrame, plain.paintsPerKey);
-    check("key handled and drawn, median / 16 ms frame", plain.median / 16, 1);
+    check(tag("key handled and drawn, median / 16 ms frame").constData(), plain.median / 16, 1);
     std::printf("%-64s %8.2f\n", "key handled and drawn, median / full window frame",
                 plain.median / fullFrame);
-    check("node items painted per key / nodes in the window", plain.paintsPerKey / std::max(visible, 1),
-          0.25);
+    check(tag("node items painted per key / nodes in the window").constData(),
+          plain.paintsPerKey / std::max(visible, 1), 0.25);
 
     // The same node, map and keys with spelling checked.
     if (canCheck) {
@@ -158,11 +168,23 @@ int main(int argc, char** argv) {
             "with spelling checked: per key median %.2f ms, 90th percentile %.2f ms (of which handling "
             "the key %.2f ms); within the 16 ms frame: %s\n",
             checked.median, checked.p90, checked.handled, checked.median <= 16 ? "ok" : "FAILED");
-        check("key handled and drawn with spelling checked, median / 16 ms frame", checked.median / 16, 1);
+        check(tag("key handled and drawn with spelling checked, median / 16 ms frame").constData(),
+              checked.median / 16, 1);
         std::printf("%-64s %8.2f\n", "spelling checked / not, median per key", checked.median / plain.median);
     } else {
         std::printf("no en_US dictionary installed: spelling figure skipped\n");
     }
     std::printf("%s\n", check.ok() ? "OK" : "LIMIT EXCEEDED");
-    return check.exitCode();
+    std::fflush(stdout);
+    if (ratio2)
+        return check.exitCode();
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZARNMAP_BENCH_RATIO2"), QStringLiteral("1"));
+    second.setProcessEnvironment(environment);
+    second.start(QCoreApplication::applicationFilePath(), {});
+    if (!second.waitForFinished(-1) || second.exitStatus() != QProcess::NormalExit)
+        return 2;
+    return std::max(check.exitCode(), second.exitCode());
 }

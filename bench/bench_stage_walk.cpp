@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -74,40 +75,49 @@ int main(int argc, char** argv) {
         if (firstFrameAt < 0)
             firstFrameAt = clock.nsecsElapsed();
     });
-    std::vector<double> keyToFrame, glideFrame, panFrame;
-    for (int step = 0; step < 60; ++step) {
-        firstFrameAt = -1;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-        clock.start();
-        QApplication::sendEvent(&stage, &press);
-        if (firstFrameAt < 0) {
-            std::printf("no glide after the key press at step %d\n", step);
-            return 1;
-        }
-        keyToFrame.push_back(firstFrameAt / 1e6);
-        // The glide's frames, each drawn as the screen would.
-        for (int f = 1; f <= 19; ++f) {
-            now += 16;
+    struct Figures {
+        double toFirst = 0, perFrame = 0, pan = 0;
+    };
+    // Walks 60 steps, each glide frame and pan frame drawn into `target` as the screen would.
+    const auto walk = [&](QImage& target) -> std::optional<Figures> {
+        std::vector<double> keyToFrame, glideFrame, panFrame;
+        for (int step = 0; step < 60; ++step) {
+            firstFrameAt = -1;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
             clock.start();
+            QApplication::sendEvent(&stage, &press);
+            if (firstFrameAt < 0) {
+                std::printf("no glide after the key press at step %d\n", step);
+                return std::nullopt;
+            }
+            keyToFrame.push_back(firstFrameAt / 1e6);
+            for (int f = 1; f <= 19; ++f) {
+                now += 16;
+                clock.start();
+                stage.glide()->frame();
+                stage.canvas()->render(&target);
+                glideFrame.push_back(clock.nsecsElapsed() / 1e6);
+            }
+            now += 100;
             stage.glide()->frame();
-            stage.canvas()->render(&frame);
-            glideFrame.push_back(clock.nsecsElapsed() / 1e6);
+            // The same drawing without a glide: a plain pan by a few pixels.
+            for (int f = 0; f < 5; ++f) {
+                CanvasViewMatrix view = stage.viewTransform()->matrix();
+                view.translation += QPointF(3, 2);
+                clock.start();
+                stage.viewTransform()->setMatrix(view);
+                stage.canvas()->render(&target);
+                panFrame.push_back(clock.nsecsElapsed() / 1e6);
+            }
         }
-        now += 100;
-        stage.glide()->frame();
-        // The same drawing without a glide: a plain pan by a few pixels.
-        for (int f = 0; f < 5; ++f) {
-            CanvasViewMatrix view = stage.viewTransform()->matrix();
-            view.translation += QPointF(3, 2);
-            clock.start();
-            stage.viewTransform()->setMatrix(view);
-            stage.canvas()->render(&frame);
-            panFrame.push_back(clock.nsecsElapsed() / 1e6);
-        }
-    }
-    const double toFirst = median(keyToFrame);
-    const double perFrame = median(glideFrame);
-    const double pan = median(panFrame);
+        return Figures{median(keyToFrame), median(glideFrame), median(panFrame)};
+    };
+    const std::optional<Figures> hd = walk(frame);
+    if (!hd)
+        return 1;
+    const double toFirst = hd->toFirst;
+    const double perFrame = hd->perFrame;
+    const double pan = hd->pan;
     std::printf(
         "5,000 nodes: key to first glide frame %.3f ms, glide frame (drawn) %.3f ms, pan frame %.3f ms\n",
         toFirst, perFrame, pan);
@@ -115,5 +125,20 @@ int main(int argc, char** argv) {
     std::printf("glide frame, drawn / 16 ms frame: %.3f\n", perFrame / kFrameMs);
     check("key press to first glide frame / 16 ms frame", toFirst / kFrameMs, 1);
     check("glide frame / pan frame of the same view", perFrame / pan, 1.25);
+    check("glide frame, 5,000 nodes at 1,920 x 1,080 (ms)", perFrame, 8);
+
+    // A 3,840 x 2,160 screen at device ratio 2: the same window, four times the pixels.
+    QImage frame4k(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    frame4k.setDevicePixelRatio(2);
+    stage.canvas()->render(&frame4k);
+    const std::optional<Figures> uhd = walk(frame4k);
+    if (!uhd)
+        return 1;
+    std::printf(
+        "3,840 x 2,160 ratio 2: key to first glide frame %.3f ms, glide frame %.3f ms, pan frame %.3f ms\n",
+        uhd->toFirst, uhd->perFrame, uhd->pan);
+    check("key press to first glide frame at 3,840 x 2,160, ratio 2 / 16 ms frame", uhd->toFirst / kFrameMs,
+          1);
+    check("glide frame, 5,000 nodes at 3,840 x 2,160, ratio 2 (ms)", uhd->perFrame, 16);
     return check.exitCode();
 }

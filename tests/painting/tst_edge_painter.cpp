@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(look.opacity, opacity);
         // Arriving from the left at (100, 50): an open V, two strokes from the tip.
         const EdgeConnection route({0, 50}, {20, 50}, {60, 50}, {100, 50});
-        const QPainterPath head = EdgePainter::arrowHead(route, look.arrowLength, look.arrowHalfWidth);
+        const QPainterPath head = EdgeRouteCache::arrowHead(route, look.arrowLength, look.arrowHalfWidth);
         QCOMPARE(pointsOf(head),
                  (QList<QPointF>{
                      {100, 50}, {100 - length, 50 + halfWidth}, {100, 50}, {100 - length, 50 - halfWidth}}));
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void noArrowheadWithoutArrivingDirection() {
         const EdgeConnection route({0, 0}, {30, 0}, {100, 40}, {100, 40});
-        QVERIFY(EdgePainter::arrowHead(route, 11, 5.5).isEmpty());
+        QVERIFY(EdgeRouteCache::arrowHead(route, 11, 5.5).isEmpty());
     }
 
     void edgesFollowTheDisplayedNodesAndTheirKind() {
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void paintingInBandsMatchesPaintingWhole_data() {
         QTest::addColumn<double>("pieceLength");
-        QTest::newRow("canvas pieces") << EdgePainter::pieceLength;
+        QTest::newRow("canvas pieces") << EdgeRouteCache::pieceLength;
         QTest::newRow("short sheet pieces") << 64.0;
     }
 

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "utils/map_navigation.h"
 #include "widgets/canvas/canvas_accessible.h"
+#include "widgets/canvas/canvas_frame_cache.h"
 #include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/canvas/canvas_plain_text_editor.h"
 #include "widgets/canvas/canvas_view_transform.h"
@@ -36,7 +37,8 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
       m_localTransform(new CanvasViewTransform(this)),
       m_placement(new ClockedAnimation(CanvasGeometry::placementAnimationMs, QEasingCurve::OutCubic, this)),
       m_follow(new ClockedAnimation(kFollowMs, QEasingCurve::OutCubic, this)), m_glideTimer(new QTimer(this)),
-      m_decorationTimer(new QTimer(this)) {
+      m_decorationTimer(new QTimer(this)), m_frame(std::make_unique<CanvasFrameCache>()),
+      m_sharpenTimer(new QTimer(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -60,6 +62,13 @@ MindMapCanvas::MindMapCanvas(QWidget* parent)
     m_decorationTimer->setInterval(kGlideIntervalMs);
     connect(m_decorationTimer, &QTimer::timeout, this, &MindMapCanvas::stepDecorations);
 
+    m_sharpenTimer->setSingleShot(true);
+    m_sharpenTimer->setInterval(int(CanvasFrameCache::motionGapMs) + 20);
+    connect(m_sharpenTimer, &QTimer::timeout, this, [this] {
+        if (m_frame->approximate())
+            repaintAll();
+    });
+
     m_glideTimer->setInterval(kGlideIntervalMs);
     connect(m_glideTimer, &QTimer::timeout, this, &MindMapCanvas::stepKineticPan);
 
@@ -81,7 +90,7 @@ MindMapCanvas::~MindMapCanvas() {
 
 void MindMapCanvas::setColorScheme(const ColorScheme& scheme) {
     m_scheme = scheme;
-    update();
+    repaintAll();
     Q_EMIT contentChanged();
 }
 
@@ -100,6 +109,9 @@ void MindMapCanvas::setInlineEditorFactory(std::function<CanvasInlineEditor*(QWi
 void MindMapCanvas::setInputs(const CanvasInputs& inputs, const ControllerChange* change) {
     const std::optional<QString> previousSelection = m_inputs.selectedNodeId;
     const bool firstInputs = !m_hadInputs;
+    const bool lookChanged = inputs.showCanvasGrid != m_inputs.showCanvasGrid ||
+                             inputs.stageMode != m_inputs.stageMode ||
+                             inputs.useSystemThemeInStage != m_inputs.useSystemThemeInStage;
     m_inputs = inputs;
     ++m_inputsGeneration;
     m_hadInputs = true;
@@ -109,6 +121,9 @@ void MindMapCanvas::setInputs(const CanvasInputs& inputs, const ControllerChange
     if (m_editingNodeId && !m_inputs.map.findNode(*m_editingNodeId))
         endEditing();
 
+    // The ground, grid and edge colours follow these: the kept picture is drawn again.
+    if (lookChanged)
+        repaintAll();
     const bool selectionOnly = change && !change->everything && change->selectionOnly && !firstInputs;
     if (selectionOnly) {
         for (const std::optional<QString>& id : {previousSelection, m_inputs.selectedNodeId}) {
@@ -176,16 +191,22 @@ void MindMapCanvas::rebuildScene() {
         m_hoveredNodeId.reset();
     // Only what changed is drawn again: the old and new places of changed nodes and their edges.
     if (result.everything)
-        update();
+        repaintAll();
     else
         repaintSceneArea(result.dirty);
     animatePlacement(result.changedIds);
     placeEditor();
 }
 
+void MindMapCanvas::repaintAll() {
+    m_frame->invalidateAll();
+    update();
+}
+
 void MindMapCanvas::repaintSceneArea(const QRectF& area) {
     if (area.isEmpty())
         return;
+    m_frame->invalidateScene(area);
     update(viewMatrix().toTransform().mapRect(area).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
@@ -265,9 +286,11 @@ void MindMapCanvas::stepDecorations() {
 }
 
 void MindMapCanvas::repaintItem(const QString& id) {
-    if (const CanvasNodeItem* item = m_scene.item(id))
+    if (const CanvasNodeItem* item = m_scene.item(id)) {
+        m_frame->invalidateScene(item->paintBounds());
         update(
             viewMatrix().toTransform().mapRect(item->paintBounds()).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
 }
 
 void MindMapCanvas::animatePlacement(const QSet<QString>& changedIds) {
@@ -347,6 +370,9 @@ void MindMapCanvas::onViewTransformChanged() {
         });
     }
     placeEditor();
+    m_frame->viewMoved();
+    if (m_sharpenTimer->isActive())
+        m_sharpenTimer->start(); // still moving: sharpen once it rests
     update();
     Q_EMIT viewChanged();
 }
@@ -465,13 +491,37 @@ QColor MindMapCanvas::backgroundColor() const {
 
 void MindMapCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), backgroundColor());
     const CanvasViewMatrix view = viewMatrix();
-    if (!view.isFinite() || !(view.scale > 0))
+    if (!view.isFinite() || !(view.scale > 0)) {
+        painter.fillRect(event->rect(), backgroundColor());
         return;
+    }
+    // Drawn through the kept picture at the target's pixel density, so a pan moves pixels instead of
+    // drawing every node again.
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = device.m11();
+    const bool scaleOnly = device.type() <= QTransform::TxScale && device.m11() == device.m22() && ratio > 0;
+    const auto draw = [this](QPainter& p, const QRect& area, const CanvasViewMatrix& v) {
+        paintContent(p, area, v);
+    };
+    if (!scaleOnly || !m_frame->prepare(size(), ratio, view, m_scene.origin(), draw)) {
+        paintContent(painter, event->rect(), view);
+        return;
+    }
+    const QRect target = event->rect();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(target), m_frame->image(),
+                      QRectF(QPointF(target.topLeft()) * ratio, QSizeF(target.size()) * ratio));
+    if (m_frame->approximate() && !m_sharpenTimer->isActive())
+        m_sharpenTimer->start();
+}
+
+void MindMapCanvas::paintContent(QPainter& painter, const QRect& area, const CanvasViewMatrix& view) {
+    painter.fillRect(area, backgroundColor());
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(view.toTransform());
-    const QRectF exposed = view.toTransform().inverted().mapRect(QRectF(event->rect()));
+    const QRectF exposed = view.toTransform().inverted().mapRect(QRectF(area));
     const QRectF box(QPointF(0, 0), m_scene.sceneRect().size());
 
     if (m_inputs.showCanvasGrid && !m_inputs.stageMode) {
@@ -489,6 +539,7 @@ void MindMapCanvas::paintEvent(QPaintEvent* event) {
         item->paint(painter, m_scheme, style, item->size().height() >= detailHeight);
         ++m_nodePaintCount;
     }
+    painter.restore();
 }
 
 void MindMapCanvas::resizeEvent(QResizeEvent* event) {

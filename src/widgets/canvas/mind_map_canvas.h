@@ -15,9 +15,11 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppLocalizations;
+class CanvasFrameCache;
 class CanvasMenuActions;
 class CanvasViewTransform;
 class ClockedAnimation;
@@ -236,6 +238,10 @@ private:
     void repaintItem(const QString& id);
     // Repaints a scene-view area (nothing when empty).
     void repaintSceneArea(const QRectF& area);
+    // Repaints everything: the kept picture is drawn again.
+    void repaintAll();
+    // Grid, edges and nodes inside `area` (widget coordinates) at `view`.
+    void paintContent(QPainter& painter, const QRect& area, const CanvasViewMatrix& view);
     void animatePlacement(const QSet<QString>& changedIds);
     void stepPlacement(double t);
     void onViewTransformChanged();
@@ -302,5 +308,7 @@ private:
     QTimer* m_decorationTimer;
     QHash<QString, qint64> m_decorating; // node id -> start of its border change (clock ms)
     qint64 m_nodePaintCount = 0;
+    std::unique_ptr<CanvasFrameCache> m_frame;
+    QTimer* m_sharpenTimer; // draws a frame made in motion again once the view rests
     CanvasMenuActions* m_menus = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "widgets/canvas/mind_map_canvas.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/canvas/canvas_frame_cache.h"
 #include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/canvas/canvas_view_transform.h"
 
@@ -113,6 +114,9 @@ void MindMapCanvas::leaveEvent(QEvent* event) {
 
 bool MindMapCanvas::event(QEvent* event) {
     switch (event->type()) {
+    case QEvent::Hide:
+        m_frame->release(); // a hidden canvas keeps no picture
+        break;
     case QEvent::NativeGesture: {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         const QPointF at = gesture->position();
@@ -457,7 +461,7 @@ void MindMapCanvas::updateEditingDraft(const QString& nodeId, const QString& tex
         return;
     }
     if (result.everything)
-        update();
+        repaintAll();
     else
         repaintSceneArea(result.dirty);
     if (result.geometryChanged)
