@@ -184,38 +184,33 @@ int main(int argc, char** argv) {
     const ZarnNode start = *controller.selectedMap()->nodeById(dragged);
     dragCanvas.viewTransform()->setMatrix(
         {1, QPointF(900, 500) - (QPointF(start.positionX(), start.positionY()) - dragCanvas.sceneOrigin())});
-    drawFrame(dragCanvas, frame);
-    controller.beginNodeMove(dragged);
-    std::vector<double> moves;
-    for (int step = 1; step <= 40; ++step) {
-        moves.push_back(elapsedMs([&] {
-            controller.moveNode(dragged, start.positionX() + step * 6.0, start.positionY() + step * 2.0);
-            drawFrame(dragCanvas, frame);
-        }));
-    }
-    controller.endNodeMove(dragged);
-    std::sort(moves.begin(), moves.end());
-    std::printf("drag move in a 2,000-node map: median %.2f ms, 90th percentile %.2f ms\n",
-                moves[moves.size() / 2], moves[moves.size() * 9 / 10]);
-    check("drag move handled and drawn, 2,000 nodes, median (ms)", moves[moves.size() / 2], 16);
+    // 40 steps of one drag, each handled and drawn into `target`; the median and 90th percentile (ms).
+    const auto dragTimes = [&](QImage& target, double direction) {
+        drawFrame(dragCanvas, target);
+        const ZarnNode from = *controller.selectedMap()->nodeById(dragged);
+        controller.beginNodeMove(dragged);
+        std::vector<double> moves;
+        for (int step = 1; step <= 40; ++step) {
+            moves.push_back(elapsedMs([&] {
+                controller.moveNode(dragged, from.positionX() + direction * step * 6.0,
+                                    from.positionY() + direction * step * 2.0);
+                drawFrame(dragCanvas, target);
+            }));
+        }
+        controller.endNodeMove(dragged);
+        std::sort(moves.begin(), moves.end());
+        return std::pair(moves[moves.size() / 2], moves[moves.size() * 9 / 10]);
+    };
+    const auto [median, p90] = dragTimes(frame, 1);
+    std::printf("drag move in a 2,000-node map: median %.2f ms, 90th percentile %.2f ms\n", median, p90);
+    check("drag move handled and drawn, 2,000 nodes, median (ms)", median, 16);
 
-    // The same drag drawn for a 3,840 x 2,160 screen at ratio 2.
+    // The same drag, back again, drawn for a 3,840 x 2,160 screen at ratio 2.
     dragCanvas.resize(1920, 1080);
-    drawFrame(dragCanvas, frame4k);
-    const ZarnNode start4k = *controller.selectedMap()->nodeById(dragged);
-    controller.beginNodeMove(dragged);
-    std::vector<double> moves4k;
-    for (int step = 1; step <= 40; ++step) {
-        moves4k.push_back(elapsedMs([&] {
-            controller.moveNode(dragged, start4k.positionX() - step * 6.0, start4k.positionY() - step * 2.0);
-            drawFrame(dragCanvas, frame4k);
-        }));
-    }
-    controller.endNodeMove(dragged);
-    std::sort(moves4k.begin(), moves4k.end());
-    std::printf("drag move at 3,840 x 2,160 ratio 2: median %.2f ms, 90th percentile %.2f ms\n",
-                moves4k[moves4k.size() / 2], moves4k[moves4k.size() * 9 / 10]);
-    check("drag move, 2,000 nodes, 3,840 x 2,160 ratio 2, median (ms)", moves4k[moves4k.size() / 2], 16);
+    const auto [median4k, p904k] = dragTimes(frame4k, -1);
+    std::printf("drag move at 3,840 x 2,160 ratio 2: median %.2f ms, 90th percentile %.2f ms\n", median4k,
+                p904k);
+    check("drag move, 2,000 nodes, 3,840 x 2,160 ratio 2, median (ms)", median4k, 16);
 
     std::printf("%s\n", check.ok() ? "OK" : "LIMIT EXCEEDED");
     return check.exitCode();
