@@ -5,6 +5,7 @@
 #include "screens/editor_screen.h"
 #include "services/exports/mind_map_print_export_service.h"
 #include "state/editing_controller_fixture.h"
+#include "support/corpus.h"
 #include "support/map_builder.h"
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -242,8 +243,7 @@ private Q_SLOTS:
     }
 
     void attachPreviewAndRemoveADocument() {
-        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
-                            QStringLiteral("/pdf/pypdf_crazyones.pdf");
+        const QString pdf = corpusPath(QStringLiteral("pdf/pypdf_crazyones.pdf"));
         if (!QFile::exists(pdf))
             QSKIP("corpus not present");
         Editor e;
@@ -333,8 +333,7 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("ZARNMAP_SCREENSHOT_DIR");
         if (dir.isEmpty())
             QSKIP("ZARNMAP_SCREENSHOT_DIR not set");
-        const QString pdf = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
-                            QStringLiteral("/pdf/pypdf_crazyones.pdf");
+        const QString pdf = corpusPath(QStringLiteral("pdf/pypdf_crazyones.pdf"));
         for (bool dark : {false, true}) {
             for (bool french : {false, true}) {
                 for (QSize size : {QSize(1280, 800), QSize(700, 650), QSize(560, 900)}) {

@@ -6,6 +6,7 @@
 #include "services/formats/markdown_format.h"
 #include "services/formats/outline_format_error.h"
 #include "services/formats/zip_archive.h"
+#include "support/corpus.h"
 #include "support/thrown_message.h"
 #include "utils/node_layout.h"
 
@@ -14,13 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray corpusFile(const QString& name) {
-    // ZARNMAP_CORPUS names the corpus when the repository does not sit beside it (a worktree elsewhere).
-    const QString root = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR));
-    QFile file(root + QStringLiteral("/interchange/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 double centreX(const ZarnMap& map, const QString& text) {
     for (const ZarnNode& node : map.nodes()) {
@@ -161,7 +155,7 @@ void TstInterchangeFormats::corpusFilesGiveTheTreeTheyHold() {
     QFETCH(int, furtherMaps);
     QFETCH(QStringList, lines);
     QFETCH(bool, whole);
-    const QByteArray bytes = corpusFile(file);
+    const QByteArray bytes = corpusFile(QStringLiteral("interchange/") + file);
     if (bytes.isEmpty())
         QSKIP("corpus not available");
     const ImportedMaps imported = InterchangeService::parse(bytes, file.section(u'/', -1));

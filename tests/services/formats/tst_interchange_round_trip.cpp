@@ -6,6 +6,7 @@
 #include "services/formats/markdown_format.h"
 #include "services/formats/opml_export.h"
 #include "services/formats/opml_import_service.h"
+#include "support/corpus.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,8 +136,7 @@ QStringList normalisedDump(const ZarnMap& map) {
 
 // The real files of other editors (every one the corpus holds), by path below it.
 QStringList corpusFiles() {
-    const QString root = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
-                         QStringLiteral("/interchange");
+    const QString root = corpusPath(QStringLiteral("interchange"));
     QStringList files;
     for (const QString& folder : {QStringLiteral("mm"), QStringLiteral("xmind"), QStringLiteral("md")}) {
         for (const QString& name : QDir(root + u'/' + folder).entryList(QDir::Files, QDir::Name))

@@ -1,4 +1,5 @@
 #include "services/pdf/pdf_render_client.h"
+#include "support/corpus.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -34,8 +35,7 @@ QByteArray faulty(const char* fault) {
 }
 
 QStringList corpusPdfs() {
-    const QDir dir(qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR)) +
-                   QStringLiteral("/pdf"));
+    const QDir dir(corpusPath(QStringLiteral("pdf")));
     QStringList paths;
     for (const QString& name : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
         paths.append(dir.filePath(name));

@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "services/pdf/pdf_render_client.h"
+#include "support/corpus.h"
 #include "widgets/documents/document_chip.h"
 #include "widgets/documents/document_preview.h"
 #include "widgets/documents/pdf_page_view.h"
@@ -25,17 +26,6 @@ Q_DECLARE_METATYPE(DocumentPreview::Mode)
 namespace {
 ReferenceDocument doc(const QString& id, const QString& name, const QString& mime, const QByteArray& bytes) {
     return ReferenceDocument({.id = id, .name = name, .mimeType = mime, .data = bytes.toBase64()});
-}
-
-// The sample files, from the build's corpus folder or the one ZARNMAP_CORPUS names.
-QString corpusPath(const QString& relative) {
-    const QString dir = qEnvironmentVariable("ZARNMAP_CORPUS", QStringLiteral(ZARNMAP_CORPUS_DIR));
-    return dir + QLatin1Char('/') + relative;
-}
-
-QByteArray corpus(const QString& relative) {
-    QFile file(corpusPath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A PDF with `pages` numbered pages, written here so the test needs no large sample file.
@@ -146,7 +136,7 @@ private Q_SLOTS:
     }
 
     void pdfPagesShow() {
-        const QByteArray bytes = corpus("pdf/pypdf_two-pages.pdf");
+        const QByteArray bytes = corpusFile("pdf/pypdf_two-pages.pdf");
         if (bytes.isEmpty())
             QSKIP("corpus not present");
         Panel p;
@@ -198,7 +188,7 @@ private Q_SLOTS:
     }
 
     void wordTextShows() {
-        const QByteArray bytes = corpus("docx/pandoc_inline-formatting.docx");
+        const QByteArray bytes = corpusFile("docx/pandoc_inline-formatting.docx");
         if (bytes.isEmpty())
             QSKIP("corpus not present");
         Panel p;
@@ -214,11 +204,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("base64");
         auto b64 = [](const QByteArray& raw) { return raw.toBase64(); };
         QTest::newRow("encrypted docx") << "locked.docx"
-                                        << "" << b64(corpus("docx/poi_encrypted_password-is-pass.docx"));
+                                        << "" << b64(corpusFile("docx/poi_encrypted_password-is-pass.docx"));
         QTest::newRow("truncated docx") << "cut.docx"
-                                        << "" << b64(corpus("docx/poi_truncated62886.docx"));
+                                        << "" << b64(corpusFile("docx/poi_truncated62886.docx"));
         QTest::newRow("empty docx") << "empty.docx"
-                                    << "" << b64(corpus("docx/mammoth_empty.docx"));
+                                    << "" << b64(corpusFile("docx/mammoth_empty.docx"));
         QTest::newRow("empty pdf") << "empty.pdf"
                                    << "application/pdf" << QByteArray();
         QTest::newRow("garbage pdf") << "junk.pdf"
@@ -240,7 +230,7 @@ private Q_SLOTS:
     }
 
     void switchingDocumentsDropsStaleResults() {
-        const QByteArray word = corpus("docx/pandoc_headers.docx");
+        const QByteArray word = corpusFile("docx/pandoc_headers.docx");
         if (word.isEmpty())
             QSKIP("corpus not present");
         Panel p;
