@@ -28,9 +28,13 @@ namespace {
 constexpr qint64 kLargePage = qint64(2) << 20;
 #endif
 
+// RapidJSON's SSE2 whitespace skip reads whole aligned 16-byte blocks, which may reach past the
+// terminator: they must stay inside memory of our own.
+constexpr size_t kSimdPadding = 16;
+
 } // namespace
 
-// Zeroed memory for the file and its terminator.
+// Zeroed memory for the file, its terminator and the parser's padding.
 struct MappedFile::Memory {
     char* address = nullptr;
     size_t length = 0;
@@ -77,7 +81,7 @@ void MappedFile::readAll() {
     m_size = m_device->size();
     if (m_size < 0)
         return;
-    auto memory = std::make_unique<Memory>(size_t(m_size) + 1);
+    auto memory = std::make_unique<Memory>(size_t(m_size) + 1 + kSimdPadding);
     if (!memory->address)
         return;
     qint64 got = 0;
