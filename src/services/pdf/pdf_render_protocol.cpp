@@ -28,6 +28,12 @@ public:
         m_bytes.append(raw, 8);
     }
     void bytes(QByteArrayView data) { m_bytes.append(data); }
+    // Room for `count` bytes at the end, to be filled in place.
+    char* grow(qsizetype count) {
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + count);
+        return m_bytes.data() + at;
+    }
     QByteArray finish() {
         qToLittleEndian(quint32(m_bytes.size() - kFrameHeader), m_bytes.data());
         return std::move(m_bytes);
@@ -161,15 +167,34 @@ QByteArray encode(const Message& message) {
             return out.finish();
         }
         QByteArray operator()(const Page& m) const {
-            const QImage image = m.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            Writer out(Type::page, 16 + image.sizeInBytes());
+            // The PDF library draws straight (not premultiplied) ARGB: premultiplied in the copy into
+            // the frame, one pass instead of a converted picture and a copy of it.
+            const QImage image = m.image.format() == QImage::Format_ARGB32
+                                     ? m.image
+                                     : m.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const bool straight = image.format() == QImage::Format_ARGB32;
+            const qsizetype row = qsizetype(image.width()) * 4;
+            Writer out(Type::page, 16 + row * image.height());
             out.u32(m.document);
             out.i32(m.page);
             out.i32(image.width());
             out.i32(image.height());
-            const qsizetype row = qsizetype(image.width()) * 4;
-            for (int y = 0; y < image.height(); ++y)
-                out.bytes(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), row));
+            char* pixels = out.grow(row * image.height());
+            for (int y = 0; y < image.height(); ++y) {
+                char* target = pixels + y * row;
+                if (!straight) {
+                    std::memcpy(target, image.constScanLine(y), size_t(row));
+                    continue;
+                }
+                const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    // Most of a page is bare or fully inked: no arithmetic for those.
+                    const QRgb pixel = source[x];
+                    const uint alpha = qAlpha(pixel);
+                    const QRgb premultiplied = alpha == 255 ? pixel : alpha == 0 ? 0 : qPremultiply(pixel);
+                    std::memcpy(target + x * 4, &premultiplied, 4);
+                }
+            }
             return out.finish();
         }
         QByteArray operator()(const PageFailed& m) const {

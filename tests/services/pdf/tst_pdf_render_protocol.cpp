@@ -40,6 +40,27 @@ class TestPdfRenderProtocol : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Whatever the PDF library hands over, the editor receives the same colours, premultiplied.
+    void picturesArrivePremultiplied_data() {
+        QTest::addColumn<QImage>("picture");
+        QImage straight(5, 3, QImage::Format_ARGB32);
+        straight.fill(Qt::transparent);
+        straight.setPixel(0, 0, qRgba(255, 255, 255, 255));
+        straight.setPixel(1, 0, qRgba(200, 100, 50, 128));
+        straight.setPixel(4, 2, qRgba(90, 0, 255, 1));
+        QTest::newRow("straight alpha") << straight;
+        QTest::newRow("premultiplied") << straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("opaque, 3 bytes a pixel") << straight.convertToFormat(QImage::Format_RGB888);
+    }
+    void picturesArrivePremultiplied() {
+        QFETCH(QImage, picture);
+        const auto back = decode(bodyOf(Page{1, 0, picture}));
+        QVERIFY(back && std::holds_alternative<Page>(*back));
+        const QImage image = std::get<Page>(*back).image;
+        QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(image, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
     void messagesSurviveTheTrip() {
         QImage picture(3, 2, QImage::Format_ARGB32_Premultiplied);
         picture.fill(QColor(10, 20, 30));
