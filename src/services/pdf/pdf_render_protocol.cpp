@@ -134,11 +134,21 @@ bool isAcceptedPageSize(QSize pixels) {
            pixels.height() <= kMaxPageSide && qint64(pixels.width()) * pixels.height() <= kMaxPagePixels;
 }
 
+QSize firstPagePixels(QSizeF pagePoints, int width) {
+    if (width <= 0 || !validPageSize(pagePoints))
+        return {};
+    // The same arithmetic as the window's fit to width: height times (width / page width).
+    const double scale = double(width) / pagePoints.width();
+    const QSize pixels(width, std::max(1, int(std::lround(std::min(pagePoints.height() * scale, 1e9)))));
+    return isAcceptedPageSize(pixels) ? pixels : QSize();
+}
+
 QByteArray encode(const Message& message) {
     struct Visit {
         QByteArray operator()(const Open& m) const {
-            Writer out(Type::open, 4 + m.bytes.size());
+            Writer out(Type::open, 8 + m.bytes.size());
             out.u32(m.document);
+            out.i32(m.firstPageWidth);
             out.bytes(m.bytes);
             return out.finish();
         }
@@ -214,7 +224,8 @@ std::optional<Message> decode(QByteArray body) {
     switch (Type(quint8(body.front()))) {
     case Type::open: {
         Open open;
-        if (!in.u32(open.document) || in.left() > kMaxDocumentBytes)
+        if (!in.u32(open.document) || !in.i32(open.firstPageWidth) || open.firstPageWidth < 0 ||
+            open.firstPageWidth > kMaxPageSide || in.left() > kMaxDocumentBytes)
             return std::nullopt;
         // The document is most of the frame: moved, not copied.
         body.remove(0, body.size() - in.left());
