@@ -90,7 +90,10 @@ bool RenderServer::open(Open request) {
                                                  error == QPdfDocument::Error::UnsupportedSecurityScheme});
     }
     m_open = true;
-    return send(Opened{m_documentId, sizes});
+    if (!send(Opened{m_documentId, sizes}))
+        return false;
+    const QSize firstPage = firstPagePixels(sizes.first(), request.firstPageWidth);
+    return firstPage.isEmpty() || render(Render{m_documentId, 0, firstPage});
 }
 
 bool RenderServer::render(const Render& request) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
+#include <algorithm>
 
 using namespace pdf_render;
 
@@ -47,8 +48,9 @@ void PdfRenderClient::warmUp() {
         startProcess();
 }
 
-void PdfRenderClient::open(const QByteArray& bytes) {
+void PdfRenderClient::open(const QByteArray& bytes, int firstPageWidth) {
     m_bytes = bytes;
+    m_firstPageWidth = std::clamp(firstPageWidth, 0, kMaxPageSide);
     ++m_document;
     m_queue.clear();
     m_retried = false;
@@ -104,9 +106,9 @@ void PdfRenderClient::pump() {
     if (!m_process)
         startProcess();
     if (m_sentDocument != m_document) {
-        m_inFlight = InFlight{.open = true, .document = m_document};
+        m_inFlight = InFlight{.open = true, .document = m_document, .firstPageWidth = m_firstPageWidth};
         m_sentDocument = m_document;
-        send(Open{m_document, m_bytes});
+        send(Open{m_document, m_bytes, m_firstPageWidth});
     } else {
         const PageRequest next = m_queue.takeFirst();
         m_inFlight = InFlight{.open = false, .document = m_document, .page = next};
@@ -180,6 +182,15 @@ void PdfRenderClient::onReply(Message reply) {
     const InFlight answered = *m_inFlight;
     m_inFlight.reset();
     m_timer->stop();
+    // The helper goes on with the first page it was told about, for this document or an older one.
+    if (const auto* sizes = std::get_if<Opened>(&reply)) {
+        const QSize firstPage = firstPagePixels(sizes->pageSizes.first(), answered.firstPageWidth);
+        if (!firstPage.isEmpty()) {
+            m_inFlight = InFlight{.open = false, .document = answered.document, .page = {0, firstPage}};
+            m_queue.removeAll(m_inFlight->page); // asked again by a helper restarted after a stop
+            m_timer->start(m_timeoutMs);
+        }
+    }
 
     if (answered.document == m_document) {
         if (const auto* sizes = std::get_if<Opened>(&reply)) {

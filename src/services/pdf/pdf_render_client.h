@@ -47,7 +47,9 @@ public:
     // Starts the helper now so that the first document does not wait for it.
     void warmUp();
     // Shows `bytes` from now on; `opened` or `failed` follows. Drops the earlier document's work.
-    void open(const QByteArray& bytes);
+    // With a first page width, the first page is drawn that wide (firstPagePixels()) without being
+    // asked; asking for it at that size then waits for the same picture.
+    void open(const QByteArray& bytes, int firstPageWidth = 0);
     // Forgets the document; the helper stays.
     void close();
     // The pages still wanted, most urgent first; replaces the earlier list. Each is answered by
@@ -81,6 +83,7 @@ private:
         bool open = false;
         quint32 document = 0;
         PageRequest page;
+        int firstPageWidth = 0; // of an open request
     };
 
     void pump();
@@ -104,6 +107,7 @@ private:
 
     State m_state = State::none;
     QByteArray m_bytes;
+    int m_firstPageWidth = 0;
     quint32 m_document = 0;
     // The document the running helper holds.
     quint32 m_sentDocument = 0;

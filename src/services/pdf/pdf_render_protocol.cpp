@@ -28,6 +28,12 @@ public:
         m_bytes.append(raw, 8);
     }
     void bytes(QByteArrayView data) { m_bytes.append(data); }
+    // Room for `count` bytes at the end, to be filled in place.
+    char* grow(qsizetype count) {
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + count);
+        return m_bytes.data() + at;
+    }
     QByteArray finish() {
         qToLittleEndian(quint32(m_bytes.size() - kFrameHeader), m_bytes.data());
         return std::move(m_bytes);
@@ -128,11 +134,21 @@ bool isAcceptedPageSize(QSize pixels) {
            pixels.height() <= kMaxPageSide && qint64(pixels.width()) * pixels.height() <= kMaxPagePixels;
 }
 
+QSize firstPagePixels(QSizeF pagePoints, int width) {
+    if (width <= 0 || !validPageSize(pagePoints))
+        return {};
+    // The same arithmetic as the window's fit to width: height times (width / page width).
+    const double scale = double(width) / pagePoints.width();
+    const QSize pixels(width, std::max(1, int(std::lround(std::min(pagePoints.height() * scale, 1e9)))));
+    return isAcceptedPageSize(pixels) ? pixels : QSize();
+}
+
 QByteArray encode(const Message& message) {
     struct Visit {
         QByteArray operator()(const Open& m) const {
-            Writer out(Type::open, 4 + m.bytes.size());
+            Writer out(Type::open, 8 + m.bytes.size());
             out.u32(m.document);
+            out.i32(m.firstPageWidth);
             out.bytes(m.bytes);
             return out.finish();
         }
@@ -161,15 +177,34 @@ QByteArray encode(const Message& message) {
             return out.finish();
         }
         QByteArray operator()(const Page& m) const {
-            const QImage image = m.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            Writer out(Type::page, 16 + image.sizeInBytes());
+            // The PDF library draws straight (not premultiplied) ARGB: premultiplied in the copy into
+            // the frame, one pass instead of a converted picture and a copy of it.
+            const QImage image = m.image.format() == QImage::Format_ARGB32
+                                     ? m.image
+                                     : m.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const bool straight = image.format() == QImage::Format_ARGB32;
+            const qsizetype row = qsizetype(image.width()) * 4;
+            Writer out(Type::page, 16 + row * image.height());
             out.u32(m.document);
             out.i32(m.page);
             out.i32(image.width());
             out.i32(image.height());
-            const qsizetype row = qsizetype(image.width()) * 4;
-            for (int y = 0; y < image.height(); ++y)
-                out.bytes(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), row));
+            char* pixels = out.grow(row * image.height());
+            for (int y = 0; y < image.height(); ++y) {
+                char* target = pixels + y * row;
+                if (!straight) {
+                    std::memcpy(target, image.constScanLine(y), size_t(row));
+                    continue;
+                }
+                const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    // Most of a page is bare or fully inked: no arithmetic for those.
+                    const QRgb pixel = source[x];
+                    const uint alpha = qAlpha(pixel);
+                    const QRgb premultiplied = alpha == 255 ? pixel : alpha == 0 ? 0 : qPremultiply(pixel);
+                    std::memcpy(target + x * 4, &premultiplied, 4);
+                }
+            }
             return out.finish();
         }
         QByteArray operator()(const PageFailed& m) const {
@@ -189,7 +224,8 @@ std::optional<Message> decode(QByteArray body) {
     switch (Type(quint8(body.front()))) {
     case Type::open: {
         Open open;
-        if (!in.u32(open.document) || in.left() > kMaxDocumentBytes)
+        if (!in.u32(open.document) || !in.i32(open.firstPageWidth) || open.firstPageWidth < 0 ||
+            open.firstPageWidth > kMaxPageSide || in.left() > kMaxDocumentBytes)
             return std::nullopt;
         // The document is most of the frame: moved, not copied.
         body.remove(0, body.size() - in.left());

@@ -28,10 +28,13 @@ inline constexpr qsizetype kFrameHeader = 4;
 
 enum class Type : quint8 { open = 1, render = 2, opened = 11, openFailed = 12, page = 13, pageFailed = 14 };
 
-// Editor to helper: the document to show from now on, replacing any earlier one.
+// Editor to helper: the document to show from now on, replacing any earlier one. With a first page
+// width, the helper draws the first page at firstPagePixels() right after its answer, unasked: the
+// window would ask for it at once, and the picture then needs no second trip.
 struct Open {
     quint32 document = 0;
     QByteArray bytes;
+    qint32 firstPageWidth = 0;
 };
 // Editor to helper: one page drawn into `pixels`, keeping the page's proportions.
 struct Render {
@@ -69,6 +72,8 @@ std::optional<Message> decode(QByteArray body);
 
 // True when a render size is one the helper accepts: positive, within the side and pixel limits.
 bool isAcceptedPageSize(QSize pixels);
+// The first page drawn `width` pixels wide, in its proportions; empty when not accepted.
+QSize firstPagePixels(QSizeF pagePoints, int width);
 
 // Cuts a byte stream into frame bodies. A frame that claims more than `maxBody` bytes breaks the
 // stream for good: nothing after it can be trusted to start a frame.

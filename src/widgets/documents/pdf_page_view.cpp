@@ -53,6 +53,17 @@ int PdfPageView::currentPage() const {
     return pdf_page_layout::currentPage(m_layout, verticalScrollBar()->value(), viewport()->height());
 }
 
+int PdfPageView::firstPageWidthGuess() const {
+    // At other ratios the picture's size is rounded twice, from points to the view and to pixels.
+    if (viewport()->devicePixelRatioF() != 1.0)
+        return 0;
+    int width = viewport()->width();
+    const QScrollBar* bar = verticalScrollBar();
+    if (!bar->isVisibleTo(this) && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width -= bar->sizeHint().width();
+    return std::max(0, width - 2 * pdf_page_layout::kMargin);
+}
+
 void PdfPageView::zoomBy(double factor) {
     if (m_sizes.isEmpty())
         return;

@@ -23,6 +23,9 @@ public:
     void clear();
     int pageCount() const { return int(m_sizes.size()); }
     int currentPage() const;
+    // The width in pixels the first page will be asked at if it is the widest page and the pages
+    // overflow the view, fitted to its width; 0 when it cannot be told before the pages are known.
+    int firstPageWidthGuess() const;
     bool isFitToWidth() const { return m_fit; }
     double scale() const { return m_scale; }
     // Multiplies the shown size, keeping the page at the top of the view in place.

@@ -71,7 +71,7 @@ void PdfPreview::setBackground(const QColor& color) {
 void PdfPreview::load(const QByteArray& bytes) {
     m_view->clear();
     m_pages->clear();
-    m_client->open(bytes);
+    m_client->open(bytes, m_view->firstPageWidthGuess());
 }
 
 void PdfPreview::clear() {

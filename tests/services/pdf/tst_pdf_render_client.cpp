@@ -154,6 +154,37 @@ private Q_SLOTS:
         QCOMPARE(s.client.startCount(), 2);
     }
 
+    // Opened with the width of the first page, the document brings its first picture without a
+    // request; asking for it at that size does not draw it twice.
+    void firstPageComesWithTheDocument() {
+        Session s;
+        QSize first;
+        // As the window does: the pages in sight are asked for as soon as the sizes are known.
+        connect(&s.client, &PdfRenderClient::opened, this, [&](const QList<QSizeF>& sizes) {
+            first = pdf_render::firstPagePixels(sizes.first(), 200);
+            s.client.request({{0, first}, {1, first}});
+        });
+        s.client.open(makePdf(3), 200);
+        QVERIFY(QTest::qWaitFor([&] { return s.pages.size() == 2 || !s.failed.isEmpty(); }, 10000));
+        QCOMPARE(s.pages.first().at(0).toInt(), 0);
+        QCOMPARE(s.pages.first().at(1).value<QImage>().size(), first);
+        QCOMPARE(s.pages.last().at(0).toInt(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return s.client.isIdle(); }, 10000));
+        QTest::qWait(50);
+        QCOMPARE(s.pages.size(), 2);
+    }
+
+    // A helper that breaks on the first page it draws unasked fails the document like any other.
+    void firstPageBreakdownFailsTheDocument() {
+        Session s(1500);
+        s.client.open(faulty("crash render"), 200);
+        QVERIFY(QTest::qWaitFor([&] { return !s.failed.isEmpty(); }, 10000));
+        QVERIFY(s.pages.isEmpty());
+        QVERIFY(s.open(makePdf(1)));
+        QCOMPARE(s.render(0, QSize(100, 141)).size(), QSize(100, 141));
+        QCOMPARE(s.client.startCount(), 2);
+    }
+
     void unreadableDocumentsFailAndKeepTheHelper_data() {
         QTest::addColumn<QByteArray>("document");
         QTest::newRow("garbage") << QByteArray(5000, 'z');

@@ -40,6 +40,44 @@ class TestPdfRenderProtocol : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Whatever the PDF library hands over, the editor receives the same colours, premultiplied.
+    void picturesArrivePremultiplied_data() {
+        QTest::addColumn<QImage>("picture");
+        QImage straight(5, 3, QImage::Format_ARGB32);
+        straight.fill(Qt::transparent);
+        straight.setPixel(0, 0, qRgba(255, 255, 255, 255));
+        straight.setPixel(1, 0, qRgba(200, 100, 50, 128));
+        straight.setPixel(4, 2, qRgba(90, 0, 255, 1));
+        QTest::newRow("straight alpha") << straight;
+        QTest::newRow("premultiplied") << straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("opaque, 3 bytes a pixel") << straight.convertToFormat(QImage::Format_RGB888);
+    }
+    void picturesArrivePremultiplied() {
+        QFETCH(QImage, picture);
+        const auto back = decode(bodyOf(Page{1, 0, picture}));
+        QVERIFY(back && std::holds_alternative<Page>(*back));
+        const QImage image = std::get<Page>(*back).image;
+        QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(image, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // Both ends work out the size of the first page drawn unasked; the window asks for the same.
+    void firstPageSize_data() {
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("letter") << QSizeF(612, 792) << 370 << QSize(370, 479);
+        QTest::newRow("landscape, one pixel high") << QSizeF(5000, 1) << 300 << QSize(300, 1);
+        QTest::newRow("no width asked") << QSizeF(612, 792) << 0 << QSize();
+        QTest::newRow("beyond the pixel limit") << QSizeF(100, 1000) << 16000 << QSize();
+    }
+    void firstPageSize() {
+        QFETCH(QSizeF, points);
+        QFETCH(int, width);
+        QFETCH(QSize, pixels);
+        QCOMPARE(firstPagePixels(points, width), pixels);
+    }
+
     void messagesSurviveTheTrip() {
         QImage picture(3, 2, QImage::Format_ARGB32_Premultiplied);
         picture.fill(QColor(10, 20, 30));
@@ -54,10 +92,11 @@ private Q_SLOTS:
         QVERIFY(opened && std::holds_alternative<Opened>(*opened));
         QCOMPARE(std::get<Opened>(*opened).pageSizes, (QList<QSizeF>{{612, 792}, {595.5, 842}}));
 
-        const auto open = decode(bodyOf(Open{3, "%PDF-1.4 bytes"}));
+        const auto open = decode(bodyOf(Open{3, "%PDF-1.4 bytes", 420}));
         QVERIFY(open && std::holds_alternative<Open>(*open));
         QCOMPARE(std::get<Open>(*open).bytes, QByteArray("%PDF-1.4 bytes"));
         QCOMPARE(std::get<Open>(*open).document, 3u);
+        QCOMPARE(std::get<Open>(*open).firstPageWidth, 420);
 
         const auto render = decode(bodyOf(Render{3, 12, {400, 566}}));
         QVERIFY(render && std::holds_alternative<Render>(*render));
@@ -83,6 +122,8 @@ private Q_SLOTS:
         QTest::newRow("page size negative")
             << QByteArray(1, char(Type::opened)) + le32(1) + le32(1) + real(-612) + real(792);
         QTest::newRow("render of nothing") << bodyOf(Render{1, 0, {0, 10}});
+        QTest::newRow("first page width negative")
+            << QByteArray(1, char(Type::open)) + le32(1) + le32(quint32(-5)) + "%PDF";
         QTest::newRow("trailing bytes") << bodyOf(OpenFailed{1}) + 'x';
     }
 
