@@ -236,9 +236,7 @@ double baselineIn(double top, double boxHeight, const QFontMetricsF& metrics) {
 void paintSheetText(QPainter& painter, const QString& text, const QRectF& area) {
     if (text.isEmpty())
         return;
-    // One per thread: a font's metrics load its engine into the font, which threads painting
-    // bands at once must not share.
-    static thread_local const QFont font = SheetStyle::font(SheetStyle::kNodeFontSize, true);
+    static const QFont font = SheetStyle::font(SheetStyle::kNodeFontSize, true);
     const NodeTextStyle style = NodeLayout::layoutTextStyle();
     const SheetText::Measure measure = [style](const QString& s) {
         return TextMeasurer::naturalWidth(s, style, 1, Qt::LeftToRight);

@@ -37,9 +37,8 @@ int maxLines(double areaHeight) {
 QStringList wrap(const QString& text, double areaHeight, const Fits& fits) {
     if (text.isEmpty())
         return {QString()};
-    // One per thread, as export bands are painted on several threads at once.
-    static thread_local const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
-                                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
     LineSink sink{{}, maxLines(areaHeight)};
     QString current;
     for (const QString& word : text.split(whiteSpace, Qt::SkipEmptyParts)) {

@@ -17,17 +17,13 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QThreadPool>
 #include <QtConcurrent>
 #include <cmath>
-#include <memory>
-#include <vector>
+#include <future>
 
 namespace {
 
 constexpr double kPageMargin = 24;
-// Bands painted at once in a PNG export.
-constexpr int kPaintingLanes = 2;
 
 ExportLayout layoutFor(const MindMapExportInput& input) {
     return ExportLayout::measured(input.nodes);
@@ -146,61 +142,35 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
     const int width = std::max(static_cast<int>(widthUnits), 1);
     const int height = std::max(static_cast<int>(heightUnits), 1);
 
+    ExportSheetPainter sheet(ExportSheetPainter::Target::Png, layout, input.map.title(), input.nodes,
+                             input.edges, input.rightAngleEdges);
     PngBandWriter writer(device, width, height, PngBandWriter::settingsFor(width, height));
     if (bandRows <= 0)
         bandRows = PngBandWriter::bandRowsFor(width, height);
     bandRows = std::min(bandRows, height);
-    // Painting and filtering take longer than deflate: bands are painted and filtered on their own
-    // threads, a few at once, while this thread deflates them in order. Each band is painted with
-    // the row above it, so its filter needs nothing from the band before. A lane (painter, image,
-    // filtered rows) holds one band at a time, which bounds the memory; painters keep routes and
-    // caches that are not shared between threads.
-    struct Lane {
-        std::unique_ptr<ExportSheetPainter> sheet;
-        QImage image;
-        PngBandWriter::PreparedRows rows;
-        QFuture<bool> done;
-    };
-    const int bandCount = (height + bandRows - 1) / bandRows;
-    std::vector<Lane> lanes(static_cast<size_t>(std::min(kPaintingLanes, bandCount)));
-    for (Lane& lane : lanes) {
-        lane.image = QImage(width, bandRows + 1, QImage::Format_RGB32);
-        if (lane.image.isNull())
-            throw ExportError(systemL10n().exportPngEncodingFailed());
-        lane.sheet =
-            std::make_unique<ExportSheetPainter>(ExportSheetPainter::Target::Png, layout, input.map.title(),
-                                                 input.nodes, input.edges, input.rightAngleEdges);
-    }
-    QThreadPool painters;
-    painters.setMaxThreadCount(static_cast<int>(lanes.size()));
-    const auto start = [&](int index) {
-        Lane& lane = lanes[static_cast<size_t>(index) % lanes.size()];
-        lane.done = QtConcurrent::run(&painters, [&writer, &lane, index, bandRows, height] {
-            const int top = index * bandRows;
-            const int first = std::max(top - 1, 0);
-            const int rows = std::min(top + bandRows, height) - first;
-            QImage band(lane.image.scanLine(0), lane.image.width(), rows, lane.image.bytesPerLine(),
-                        lane.image.format());
-            band.fill(Qt::white);
-            lane.sheet->paintBand(band, first);
-            return writer.filterBand(band, top > 0, lane.rows);
-        });
-    };
-    for (int index = 0; index < static_cast<int>(lanes.size()); ++index)
-        start(index);
-    bool ok = true;
-    for (int index = 0; index < bandCount; ++index) {
-        Lane& lane = lanes[static_cast<size_t>(index) % lanes.size()];
-        ok = lane.done.result() && writer.compressPrepared(lane.rows);
-        if (!ok)
+    // One band is painted and filtered here while the rows before it are checksummed and deflated on
+    // their own thread: the two halves take about the same time.
+    QImage band(width, bandRows, QImage::Format_RGB32);
+    if (band.isNull())
+        throw ExportError(systemL10n().exportPngEncodingFailed());
+    PngBandWriter::PreparedRows prepared[2];
+    std::future<bool> encoding;
+    int current = 0;
+    for (int top = 0; top < height; top += bandRows, current = 1 - current) {
+        band.fill(Qt::white);
+        sheet.paintBand(band, top);
+        const bool ready = writer.prepareBand(band, prepared[current]);
+        if (encoding.valid() && !encoding.get())
             break;
-        if (index + static_cast<int>(lanes.size()) < bandCount)
-            start(index + static_cast<int>(lanes.size()));
+        if (!ready)
+            break;
+        encoding = std::async(std::launch::async, [&writer, rows = &prepared[current]] {
+            return writer.compressPrepared(*rows);
+        });
     }
-    // Bands still painting use the lanes and the writer.
-    for (Lane& lane : lanes)
-        lane.done.waitForFinished();
-    if (!ok || !writer.finish())
+    if (encoding.valid())
+        encoding.get();
+    if (!writer.finish())
         throw ExportError(systemL10n().exportPngEncodingFailed());
 }
 

@@ -258,15 +258,11 @@ bool PngBandWriter::compressWithIsal(const unsigned char* data, size_t size, boo
     }
 }
 
-bool PngBandWriter::fitsBand(const QImage& band) const {
-    return band.width() == m_width &&
-           (band.format() == QImage::Format_RGB32 || band.format() == QImage::Format_ARGB32);
-}
-
 bool PngBandWriter::acceptBand(const QImage& band) {
     if (m_prepareFailed)
         return false;
-    if (!fitsBand(band)) {
+    if (band.width() != m_width ||
+        (band.format() != QImage::Format_RGB32 && band.format() != QImage::Format_ARGB32)) {
         m_prepareError = QStringLiteral("a band of the wrong format was given");
         m_prepareFailed = true;
         return false;
@@ -274,12 +270,11 @@ bool PngBandWriter::acceptBand(const QImage& band) {
     return true;
 }
 
-void PngBandWriter::filterRows(const QImage& band, int first, int count, const quint32* aboveFirst,
-                               unsigned char* out) const {
+void PngBandWriter::filterRows(const QImage& band, int first, int count, unsigned char* out) {
     const size_t rowBytes = size_t(m_width) * 3 + 1;
     for (int row = first; row < first + count; ++row) {
         const auto* above =
-            row == first ? aboveFirst : reinterpret_cast<const quint32*>(band.constScanLine(row - 1));
+            row == 0 ? m_lastRow.data() : reinterpret_cast<const quint32*>(band.constScanLine(row - 1));
         upFilterRow(reinterpret_cast<const quint32*>(band.constScanLine(row)), above, m_width,
                     out + size_t(row - first) * rowBytes);
     }
@@ -310,15 +305,12 @@ bool PngBandWriter::writeBand(const QImage& band) {
     m_rows.bytes.resize(size_t(batchRows) * rowBytes + kRowSlack);
     for (int first = 0; first < count; first += batchRows) {
         const int rows = std::min(batchRows, count - first);
-        const auto* above =
-            first == 0 ? m_lastRow.data() : reinterpret_cast<const quint32*>(band.constScanLine(first - 1));
-        filterRows(band, first, rows, above, m_rows.bytes.data());
+        filterRows(band, first, rows, m_rows.bytes.data());
         if (!compress(m_rows.bytes.data(), size_t(rows) * rowBytes, false))
             return false;
     }
     keepLastRow(band, count);
     m_rowsPrepared += count;
-    m_rowsCompressed += count;
     return true;
 }
 
@@ -331,55 +323,23 @@ bool PngBandWriter::prepareBand(const QImage& band, PreparedRows& out) {
     const size_t needed = size_t(count) * rowBytes;
     if (out.bytes.size() < needed + kRowSlack)
         out.bytes.resize(needed + kRowSlack);
-    filterRows(band, 0, count, m_lastRow.data(), out.bytes.data());
+    filterRows(band, 0, count, out.bytes.data());
     keepLastRow(band, count);
     out.size = needed;
-    out.rows = count;
     m_rowsPrepared += count;
-    return true;
-}
-
-bool PngBandWriter::filterBand(const QImage& band, bool rowAbove, PreparedRows& out) const {
-    out.size = 0;
-    out.rows = 0;
-    if (!fitsBand(band) || (rowAbove && band.height() < 1))
-        return false;
-    const int first = rowAbove ? 1 : 0;
-    const int count = band.height() - first;
-    const size_t rowBytes = size_t(m_width) * 3 + 1;
-    const size_t needed = size_t(count) * rowBytes;
-    if (out.bytes.size() < needed + kRowSlack)
-        out.bytes.resize(needed + kRowSlack);
-    // The first band's "above" is zeros.
-    std::vector<quint32> zeros;
-    const quint32* above = nullptr;
-    if (rowAbove) {
-        above = reinterpret_cast<const quint32*>(band.constScanLine(0));
-    } else {
-        zeros.assign(size_t(m_width), 0);
-        above = zeros.data();
-    }
-    filterRows(band, first, count, above, out.bytes.data());
-    out.size = needed;
-    out.rows = count;
     return true;
 }
 
 bool PngBandWriter::compressPrepared(const PreparedRows& rows) {
     if (!startOnce())
         return false;
-    // Never more than the height left.
-    const int count = std::min(rows.rows, m_height - m_rowsCompressed);
-    if (count <= 0)
-        return true;
-    m_rowsCompressed += count;
-    return compress(rows.bytes.data(), size_t(count) * (size_t(m_width) * 3 + 1), false);
+    return rows.size == 0 || compress(rows.bytes.data(), rows.size, false);
 }
 
 bool PngBandWriter::finish() {
     if (failed() || m_finished)
         return !failed() && m_finished;
-    if (m_rowsCompressed != m_height) {
+    if (m_rowsPrepared != m_height) {
         setError("the image is missing rows");
         return false;
     }

@@ -45,7 +45,6 @@ public:
     struct PreparedRows {
         std::vector<unsigned char> bytes;
         size_t size = 0;
-        int rows = 0;
     };
     // The same in two stages for a pipeline: `prepareBand` filters the rows, `compressPrepared`
     // deflates and writes them, so the painting thread takes the first and a second thread the
@@ -53,11 +52,6 @@ public:
     // comes once both stages are done.
     bool prepareBand(const QImage& band, PreparedRows& out);
     bool compressPrepared(const PreparedRows& rows);
-    // `prepareBand` for bands filtered on several threads at once, in any order: the band's first
-    // row is the row above the rows it adds (the previous band's last), or, with `rowAbove` false
-    // (the image's first band), the band is all new rows. False for a band of the wrong format.
-    // Thread-safe; `compressPrepared` still takes the bands in order.
-    bool filterBand(const QImage& band, bool rowAbove, PreparedRows& out) const;
 
     // Ends the image; false when rows are missing or writing failed.
     bool finish();
@@ -70,10 +64,8 @@ private:
     bool setUpZlib(int level);
     bool setUpIsal(int level);
     bool acceptBand(const QImage& band);
-    bool fitsBand(const QImage& band) const;
-    // Filters `count` rows of `band` from `first` into `out`; `aboveFirst` is the row above `first`.
-    void filterRows(const QImage& band, int first, int count, const quint32* aboveFirst,
-                    unsigned char* out) const;
+    // Filters `count` rows of `band` from `first` into `out`.
+    void filterRows(const QImage& band, int first, int count, unsigned char* out);
     // The band's last row, the one above the next band's first.
     void keepLastRow(const QImage& band, int count);
     // Writes the header before the first compressed rows; false once compression failed.
@@ -96,8 +88,6 @@ private:
     std::vector<quint32> m_lastRow;
     bool m_prepareFailed = false;
     QString m_prepareError;
-    // Owned by the compressing stage.
-    int m_rowsCompressed = 0;
     bool m_started = false;
     bool m_finished = false;
     bool m_failed = false;

@@ -276,34 +276,17 @@ private Q_SLOTS:
                     seed = seed * 1664525u + 1013904223u;
                     image.setPixel(x, y, seed);
                 }
-        // In one go, in two stages, and filtered out of order with the row above each band, as the
-        // export's threads do (deflated in order).
-        enum class Way { whole, twoStages, outOfOrder };
-        for (const Way way : {Way::whole, Way::twoStages, Way::outOfOrder}) {
+        // In one go, and in two stages as the export's pipeline writes.
+        for (const bool twoStages : {false, true}) {
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             PngBandWriter writer(&buffer, width, image.height(), settings);
             PngBandWriter::PreparedRows rows;
-            std::vector<PngBandWriter::PreparedRows> filtered(3);
-            for (int top = 80; way == Way::outOfOrder && top >= 0; top -= 40) {
-                const int first = std::max(top - 1, 0);
-                const QImage band = image.copy(0, first, width, std::min(top + 40, image.height()) - first);
-                QVERIFY(writer.filterBand(band, top > 0, filtered[size_t(top / 40)]));
-            }
             for (int top = 0; top < image.height(); top += 40) {
                 const QImage band = image.copy(0, top, width, 40);
-                switch (way) {
-                case Way::whole:
-                    QVERIFY(writer.writeBand(band));
-                    break;
-                case Way::twoStages:
-                    QVERIFY(writer.prepareBand(band, rows) && writer.compressPrepared(rows));
-                    break;
-                case Way::outOfOrder:
-                    QVERIFY(writer.compressPrepared(filtered[size_t(top / 40)]));
-                    break;
-                }
+                QVERIFY(twoStages ? writer.prepareBand(band, rows) && writer.compressPrepared(rows)
+                                  : writer.writeBand(band));
             }
             QVERIFY(writer.finish());
             const QImage decoded = QImage::fromData(bytes, "PNG");
