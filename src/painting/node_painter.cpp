@@ -236,7 +236,9 @@ double baselineIn(double top, double boxHeight, const QFontMetricsF& metrics) {
 void paintSheetText(QPainter& painter, const QString& text, const QRectF& area) {
     if (text.isEmpty())
         return;
-    static const QFont font = SheetStyle::font(SheetStyle::kNodeFontSize, true);
+    // One per thread: a font's metrics load its engine into the font, and sheets are painted on
+    // worker threads, one export beside another.
+    static thread_local const QFont font = SheetStyle::font(SheetStyle::kNodeFontSize, true);
     const NodeTextStyle style = NodeLayout::layoutTextStyle();
     const SheetText::Measure measure = [style](const QString& s) {
         return TextMeasurer::naturalWidth(s, style, 1, Qt::LeftToRight);
