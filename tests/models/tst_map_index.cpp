@@ -10,9 +10,9 @@
 namespace {
 
 // "a b:a c:a" -> nodes a, b and c, b and c with parent a.
-ZarnMap mapOf(const QString& spec) {
+ZarnMap mapOf(const QString& outline) {
     ZarnMapFields fields;
-    for (const QString& token : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& token : outline.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = token.split(QLatin1Char(':'));
         ZarnNodeFields node{.id = parts[0]};
         if (parts.size() > 1)
@@ -52,7 +52,7 @@ class TstMapIndex : public QObject {
 
 private Q_SLOTS:
     void treeOfTheList_data() {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("outline");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("subtreeOfFirst");
         QTest::newRow("empty") << ""
@@ -78,10 +78,10 @@ private Q_SLOTS:
                                                << "0";
     }
     void treeOfTheList() {
-        QFETCH(QString, spec);
+        QFETCH(QString, outline);
         QFETCH(QString, expected);
         QFETCH(QString, subtreeOfFirst);
-        const std::shared_ptr<const MapIndex> shared = MapIndex::of(mapOf(spec));
+        const std::shared_ptr<const MapIndex> shared = MapIndex::of(mapOf(outline));
         const MapIndex& index = *shared;
         QCOMPARE(describe(index), expected);
         if (index.count() == 0)
@@ -128,11 +128,11 @@ private Q_SLOTS:
     }
 
     void concurrentFirstUsePublishesOneIndex() {
-        QString spec = QStringLiteral("n0");
+        QString outline = QStringLiteral("n0");
         for (int i = 1; i < 2000; ++i)
-            spec += QStringLiteral(" n%1:n%2").arg(i).arg(i / 3);
+            outline += QStringLiteral(" n%1:n%2").arg(i).arg(i / 3);
         for (int round = 0; round < 20; ++round) {
-            const ZarnMap map = mapOf(spec);
+            const ZarnMap map = mapOf(outline);
             std::vector<std::shared_ptr<const MapIndex>> seen(4);
             std::vector<std::thread> threads;
             for (size_t t = 0; t < seen.size(); ++t)
