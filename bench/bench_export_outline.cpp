@@ -30,7 +30,7 @@ constexpr double kMaxSeconds = 2.0;
 // libpng's level before ISA-L deflated huge sheets: the faster yardstick.
 constexpr int kYardstickLevel = 3;
 
-// Keeps what is written (the files compress to a few tens of MB).
+// Keeps what is written (the files compress to a few tens of MB); emptied with capacity kept.
 class CollectingDevice : public QIODevice {
 public:
     CollectingDevice() { open(QIODevice::WriteOnly); }
@@ -168,14 +168,16 @@ int main(int argc, char** argv) {
 
     double whole = 1e30;
     double wholeCpu = 1e30;
-    QByteArray exported;
+    // One device for both runs: the second writes into memory the first already touched, as a file
+    // lands in the page cache, so the device's own growth is not timed as the export's.
+    CollectingDevice device;
     for (int run = 0; run < 2; ++run) {
-        CollectingDevice device;
+        device.bytes.resize(0);
         const double cpuBefore = processCpuSeconds();
         whole = std::min(whole, seconds([&] { MindMapPrintExportService::writePng(input, &device); }));
         wholeCpu = std::min(wholeCpu, processCpuSeconds() - cpuBefore);
-        exported = std::move(device.bytes);
     }
+    const QByteArray& exported = device.bytes;
     const int differentRow = firstDifferentRow(exported, defaultFile.bytes);
     std::printf("libpng alone, level %d: %.2f s (CPU %.2f s, %lld bytes); at its default level: CPU %.2f s "
                 "(%lld bytes)\n",

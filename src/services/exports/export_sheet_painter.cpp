@@ -17,9 +17,8 @@ using namespace SheetStyle;
 constexpr qint64 kPictureBytes = qint64(48) << 20;
 // Room around a node box for its antialiased border.
 constexpr double kNodeMargin = 2;
-// Edge strips of a PNG band, and the pieces its long edges are cut into: short enough that the
-// rasterizer holds a strip at once and walks few rows outside it.
-constexpr int kEdgeStripRows = 64;
+// The pieces long edges are cut into for PNG bands: a band strokes only the pieces it crosses, and
+// the rasterizer walks few rows outside the band. Longer pieces walk more, shorter ones add joins.
 constexpr double kPngPieceLength = 64;
 
 EdgeLook sheetEdgeLook(ExportSheetPainter::Target target) {
@@ -108,26 +107,9 @@ void ExportSheetPainter::paint(QPainter& painter, const QRectF& visible) {
 }
 
 void ExportSheetPainter::paintBand(QImage& band, int top) {
-    const int width = band.width();
-    if (top < kTitleBand) {
-        QPainter painter(&band);
-        painter.translate(0, -top);
-        setSheetHints(painter);
-        paintTitle(painter);
-    }
-    // Title, edges, nodes: the order of `paint`.
-    for (int first = 0; first < band.height(); first += kEdgeStripRows) {
-        const int rows = std::min(kEdgeStripRows, band.height() - first);
-        QImage strip(band.scanLine(first), width, rows, band.bytesPerLine(), band.format());
-        QPainter painter(&strip);
-        setSheetHints(painter);
-        painter.translate(0, kTitleBand - top - first);
-        m_edges.paint(painter, QRectF(0, top + first - kTitleBand, width, rows));
-    }
     QPainter painter(&band);
     painter.translate(0, -top);
-    setSheetHints(painter);
-    paintNodes(painter, QRectF(0, top, width, band.height()));
+    paint(painter, QRectF(0, top, band.width(), band.height()));
 }
 
 void ExportSheetPainter::paintNodes(QPainter& painter, const QRectF& visible) {

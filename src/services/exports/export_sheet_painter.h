@@ -28,10 +28,8 @@ public:
 
     // Paints what lies inside `visible` (sheet coordinates) onto a painter already filled white there.
     void paint(QPainter& painter, const QRectF& visible);
-    // The same for a PNG band, an image already filled white whose first row is the sheet's row `top`:
-    // the edges go in strips of a few rows, which the rasterizer fills far faster than a tall band
-    // (it walks every row a stroke spans, again for each part of a band its memory holds). Pixels
-    // are those of `paint`.
+    // The same for a PNG band, an image already filled white whose first row is the sheet's row `top`.
+    // Long edges are cut into short pieces, so a band strokes only the pieces that cross it.
     void paintBand(QImage& band, int top);
 
     const ExportLayout& layout() const { return m_layout; }

@@ -148,25 +148,21 @@ void MindMapPrintExportService::writePng(const MindMapExportInput& input, QIODev
     if (bandRows <= 0)
         bandRows = PngBandWriter::bandRowsFor(width, height);
     bandRows = std::min(bandRows, height);
-    // One band is painted and filtered here while the rows before it are checksummed and deflated on
-    // their own thread: the two halves take about the same time.
-    QImage band(width, bandRows, QImage::Format_RGB32);
-    if (band.isNull())
+    // One band is painted here while the band before it is filtered, checksummed and deflated on
+    // its own thread: painting takes about as long as the rest.
+    QImage bands[2] = {QImage(width, bandRows, QImage::Format_RGB32),
+                       QImage(width, bandRows, QImage::Format_RGB32)};
+    if (bands[0].isNull() || bands[1].isNull())
         throw ExportError(systemL10n().exportPngEncodingFailed());
-    PngBandWriter::PreparedRows prepared[2];
     std::future<bool> encoding;
     int current = 0;
     for (int top = 0; top < height; top += bandRows, current = 1 - current) {
+        QImage& band = bands[current];
         band.fill(Qt::white);
         sheet.paintBand(band, top);
-        const bool ready = writer.prepareBand(band, prepared[current]);
         if (encoding.valid() && !encoding.get())
             break;
-        if (!ready)
-            break;
-        encoding = std::async(std::launch::async, [&writer, rows = &prepared[current]] {
-            return writer.compressPrepared(*rows);
-        });
+        encoding = std::async(std::launch::async, [&writer, &band] { return writer.writeBand(band); });
     }
     if (encoding.valid())
         encoding.get();

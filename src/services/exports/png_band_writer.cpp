@@ -259,12 +259,11 @@ bool PngBandWriter::compressWithIsal(const unsigned char* data, size_t size, boo
 }
 
 bool PngBandWriter::acceptBand(const QImage& band) {
-    if (m_prepareFailed)
+    if (m_failed)
         return false;
     if (band.width() != m_width ||
         (band.format() != QImage::Format_RGB32 && band.format() != QImage::Format_ARGB32)) {
-        m_prepareError = QStringLiteral("a band of the wrong format was given");
-        m_prepareFailed = true;
+        setError("a band of the wrong format was given");
         return false;
     }
     return true;
@@ -298,48 +297,26 @@ bool PngBandWriter::startOnce() {
 bool PngBandWriter::writeBand(const QImage& band) {
     if (!acceptBand(band) || !startOnce())
         return false;
-    const int count = std::min(band.height(), m_height - m_rowsPrepared);
+    const int count = std::min(band.height(), m_height - m_rowsWritten);
     const size_t rowBytes = size_t(m_width) * 3 + 1;
     // Small batches stay in the cache between filtering and deflate.
     const int batchRows = int(std::max<size_t>(1, kBatchBytes / rowBytes));
-    m_rows.bytes.resize(size_t(batchRows) * rowBytes + kRowSlack);
+    m_rows.resize(size_t(batchRows) * rowBytes + kRowSlack);
     for (int first = 0; first < count; first += batchRows) {
         const int rows = std::min(batchRows, count - first);
-        filterRows(band, first, rows, m_rows.bytes.data());
-        if (!compress(m_rows.bytes.data(), size_t(rows) * rowBytes, false))
+        filterRows(band, first, rows, m_rows.data());
+        if (!compress(m_rows.data(), size_t(rows) * rowBytes, false))
             return false;
     }
     keepLastRow(band, count);
-    m_rowsPrepared += count;
+    m_rowsWritten += count;
     return true;
-}
-
-bool PngBandWriter::prepareBand(const QImage& band, PreparedRows& out) {
-    out.size = 0;
-    if (!acceptBand(band))
-        return false;
-    const int count = std::min(band.height(), m_height - m_rowsPrepared);
-    const size_t rowBytes = size_t(m_width) * 3 + 1;
-    const size_t needed = size_t(count) * rowBytes;
-    if (out.bytes.size() < needed + kRowSlack)
-        out.bytes.resize(needed + kRowSlack);
-    filterRows(band, 0, count, out.bytes.data());
-    keepLastRow(band, count);
-    out.size = needed;
-    m_rowsPrepared += count;
-    return true;
-}
-
-bool PngBandWriter::compressPrepared(const PreparedRows& rows) {
-    if (!startOnce())
-        return false;
-    return rows.size == 0 || compress(rows.bytes.data(), rows.size, false);
 }
 
 bool PngBandWriter::finish() {
     if (failed() || m_finished)
         return !failed() && m_finished;
-    if (m_rowsPrepared != m_height) {
+    if (m_rowsWritten != m_height) {
         setError("the image is missing rows");
         return false;
     }

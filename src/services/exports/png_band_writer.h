@@ -11,7 +11,8 @@ struct z_stream_s;
 struct isal_zstream;
 
 // Streams an opaque RGB PNG to a device band by band, so an image far larger than memory can be
-// written: only one band of rows is ever held by the caller.
+// written: the caller holds only the band it hands over. One band at a time, from any one thread
+// at a time (the export hands each band to a thread of its own while it paints the next).
 //
 // Rows are filtered and converted in one pass (UP filter, with a shortcut for the runs that repeat
 // the row above, most of a sheet), then deflated by zlib or, for huge sheets, by ISA-L's much faster
@@ -38,26 +39,15 @@ public:
     PngBandWriter(const PngBandWriter&) = delete;
     PngBandWriter& operator=(const PngBandWriter&) = delete;
 
-    // Appends the band's rows (never more than the height left). False once anything failed.
+    // Filters, deflates and writes the band's rows (never more than the height left), in batches that
+    // stay in the cache. False once anything failed.
     bool writeBand(const QImage& band);
-
-    // Filtered rows waiting for deflate.
-    struct PreparedRows {
-        std::vector<unsigned char> bytes;
-        size_t size = 0;
-    };
-    // The same in two stages for a pipeline: `prepareBand` filters the rows, `compressPrepared`
-    // deflates and writes them, so the painting thread takes the first and a second thread the
-    // other. Each stage takes the bands in order; `writeBand` must not be mixed in, and `finish`
-    // comes once both stages are done.
-    bool prepareBand(const QImage& band, PreparedRows& out);
-    bool compressPrepared(const PreparedRows& rows);
 
     // Ends the image; false when rows are missing or writing failed.
     bool finish();
 
-    bool failed() const { return m_failed || m_prepareFailed; }
-    const QString& errorMessage() const { return m_failed ? m_error : m_prepareError; }
+    bool failed() const { return m_failed; }
+    const QString& errorMessage() const { return m_error; }
 
 private:
     void setError(const char* message);
@@ -83,11 +73,8 @@ private:
     QIODevice* m_device;
     int m_width;
     int m_height;
-    // Owned by the preparing stage.
-    int m_rowsPrepared = 0;
+    int m_rowsWritten = 0;
     std::vector<quint32> m_lastRow;
-    bool m_prepareFailed = false;
-    QString m_prepareError;
     bool m_started = false;
     bool m_finished = false;
     bool m_failed = false;
@@ -96,7 +83,7 @@ private:
     std::unique_ptr<z_stream_s> m_zlib;
     std::unique_ptr<isal_zstream> m_isal;
     std::vector<unsigned char> m_isalLevelBuffer; // ISA-L's working memory for its level
-    PreparedRows m_rows;                          // `writeBand`'s filtered rows
+    std::vector<unsigned char> m_rows;            // a batch of filtered rows
     std::vector<unsigned char> m_stream;          // the zlib stream's next IDAT chunk
     size_t m_streamUsed = 0;
     QByteArray m_out; // whole chunks waiting for the device

@@ -176,8 +176,8 @@ private Q_SLOTS:
     }
 
     void sheetBandsPaintAsTheWholeSheet() {
-        // The title, a long edge cut into pieces and strips, a labelled arrow and nodes across strip
-        // borders: a band painted for the PNG is the same part of the sheet painted whole.
+        // The title, a long edge cut into pieces, a labelled arrow and nodes across band borders: a
+        // band painted for the PNG is the same part of the sheet painted whole.
         const ZarnMap map = MapBuilder()
                                 .root("r", "Root", 0, 0)
                                 .child("a", "r", "Far below", 90, 3000)
@@ -276,24 +276,16 @@ private Q_SLOTS:
                     seed = seed * 1664525u + 1013904223u;
                     image.setPixel(x, y, seed);
                 }
-        // In one go, and in two stages as the export's pipeline writes.
-        for (const bool twoStages : {false, true}) {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            PngBandWriter writer(&buffer, width, image.height(), settings);
-            PngBandWriter::PreparedRows rows;
-            for (int top = 0; top < image.height(); top += 40) {
-                const QImage band = image.copy(0, top, width, 40);
-                QVERIFY(twoStages ? writer.prepareBand(band, rows) && writer.compressPrepared(rows)
-                                  : writer.writeBand(band));
-            }
-            QVERIFY(writer.finish());
-            const QImage decoded = QImage::fromData(bytes, "PNG");
-            QVERIFY(!decoded.isNull());
-            QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32),
-                     image.convertToFormat(QImage::Format_RGB32));
-        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        PngBandWriter writer(&buffer, width, image.height(), settings);
+        for (int top = 0; top < image.height(); top += 40)
+            QVERIFY(writer.writeBand(image.copy(0, top, width, 40)));
+        QVERIFY(writer.finish());
+        const QImage decoded = QImage::fromData(bytes, "PNG");
+        QVERIFY(!decoded.isNull());
+        QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
     }
 
     void hugeSheetsGoThroughIsal() {
@@ -327,11 +319,10 @@ private Q_SLOTS:
             QBuffer buffer(&files[i]);
             buffer.open(QIODevice::WriteOnly);
             PngBandWriter writer(&buffer, width, height, settings[i]);
-            PngBandWriter::PreparedRows rows;
             QImage band(width, bandRows, QImage::Format_RGB32);
             for (int top = 0; top < height; top += bandRows) {
                 paintBand(band, top);
-                QVERIFY(writer.prepareBand(band, rows) && writer.compressPrepared(rows));
+                QVERIFY(writer.writeBand(band));
             }
             QVERIFY(writer.finish());
         }
