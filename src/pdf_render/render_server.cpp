@@ -102,17 +102,25 @@ bool RenderServer::render(const Render& request) {
     act(Phase::render);
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    const QImage image = m_document->render(request.page, request.pixels, options);
+    QImage image = m_document->render(request.page, request.pixels, options);
     if (image.isNull() || image.size() != request.pixels)
         return send(PageFailed{request.document, request.page});
-    return send(Page{request.document, request.page, image});
+    // The library draws straight ARGB: premultiplied where it lies, then written from there.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (image.bytesPerLine() != qsizetype(image.width()) * 4)
+        return send(Page{request.document, request.page, image});
+    return write(pageFrameHead(request.document, request.page, image.size())) &&
+           write(QByteArrayView(image.constBits(), image.sizeInBytes()));
 }
 
 bool RenderServer::send(const Message& message) {
-    const QByteArray frame = encode(message);
+    return write(encode(message));
+}
+
+bool RenderServer::write(QByteArrayView frame) {
     qsizetype written = 0;
     while (written < frame.size()) {
-        const ssize_t count = ::write(m_out, frame.constData() + written, size_t(frame.size() - written));
+        const ssize_t count = ::write(m_out, frame.data() + written, size_t(frame.size() - written));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {

@@ -32,6 +32,8 @@ private:
     bool open(pdf_render::Open request);
     bool render(const pdf_render::Render& request);
     bool send(const pdf_render::Message& message);
+    // Writes all of it; false once the editor is gone.
+    bool write(QByteArrayView bytes);
     // Test builds of the editor ask for these with a first line "%ZARNMAP-FAULT kind phase".
     void takeFault(QByteArray& bytes);
     void act(Phase phase);

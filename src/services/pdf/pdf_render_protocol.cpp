@@ -34,8 +34,9 @@ public:
         m_bytes.resize(at + count);
         return m_bytes.data() + at;
     }
-    QByteArray finish() {
-        qToLittleEndian(quint32(m_bytes.size() - kFrameHeader), m_bytes.data());
+    // `following` bytes of the body come after what was written, sent separately.
+    QByteArray finish(qsizetype following = 0) {
+        qToLittleEndian(quint32(m_bytes.size() - kFrameHeader + following), m_bytes.data());
         return std::move(m_bytes);
     }
 
@@ -110,19 +111,32 @@ std::optional<Message> decodeOpened(Reader& in) {
     return in.atEnd() ? std::optional<Message>(std::move(opened)) : std::nullopt;
 }
 
-std::optional<Message> decodePage(Reader& in) {
+// Fields of a page body after its type byte, then padding that puts the pixels on a 4-byte
+// boundary of a frame read into fresh memory, so the picture can be used where it arrived.
+constexpr qsizetype kPageFields = 16;
+constexpr qsizetype kPagePadding = 3;
+
+std::optional<Message> decodePage(Reader& in, QByteArray& body) {
     Page page;
     qint32 width = 0, height = 0;
     if (!in.u32(page.document) || !in.i32(page.page) || page.page < 0 || !in.i32(width) || !in.i32(height) ||
-        !isAcceptedPageSize({width, height}) || in.left() != qsizetype(width) * height * 4)
+        !isAcceptedPageSize({width, height}) || in.left() != kPagePadding + qsizetype(width) * height * 4)
         return std::nullopt;
+    const qsizetype row = qsizetype(width) * 4;
+    const char* pixels = in.rest().data() + kPagePadding;
+    if (quintptr(pixels) % alignof(quint32) == 0) {
+        // The picture stays in the frame's memory, which the image then owns.
+        auto* owner = new QByteArray(std::move(body));
+        page.image = QImage(
+            reinterpret_cast<const uchar*>(pixels), width, height, row, QImage::Format_ARGB32_Premultiplied,
+            [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, owner);
+        return page;
+    }
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
-    const QByteArrayView pixels = in.rest();
-    const qsizetype row = qsizetype(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), pixels.data() + y * row, size_t(row));
+        std::memcpy(image.scanLine(y), pixels + y * row, size_t(row));
     page.image = std::move(image);
     return page;
 }
@@ -141,6 +155,17 @@ QSize firstPagePixels(QSizeF pagePoints, int width) {
     const double scale = double(width) / pagePoints.width();
     const QSize pixels(width, std::max(1, int(std::lround(std::min(pagePoints.height() * scale, 1e9)))));
     return isAcceptedPageSize(pixels) ? pixels : QSize();
+}
+
+QByteArray pageFrameHead(quint32 document, qint32 page, QSize size) {
+    const qsizetype pixels = qsizetype(size.width()) * size.height() * 4;
+    Writer out(Type::page, kPageFields + kPagePadding + pixels);
+    out.u32(document);
+    out.i32(page);
+    out.i32(size.width());
+    out.i32(size.height());
+    out.bytes(QByteArrayView("\0\0\0", kPagePadding));
+    return out.finish(pixels);
 }
 
 QByteArray encode(const Message& message) {
@@ -177,35 +202,12 @@ QByteArray encode(const Message& message) {
             return out.finish();
         }
         QByteArray operator()(const Page& m) const {
-            // The PDF library draws straight (not premultiplied) ARGB: premultiplied in the copy into
-            // the frame, one pass instead of a converted picture and a copy of it.
-            const QImage image = m.image.format() == QImage::Format_ARGB32
-                                     ? m.image
-                                     : m.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const bool straight = image.format() == QImage::Format_ARGB32;
+            QImage image = m.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QByteArray frame = pageFrameHead(m.document, m.page, image.size());
             const qsizetype row = qsizetype(image.width()) * 4;
-            Writer out(Type::page, 16 + row * image.height());
-            out.u32(m.document);
-            out.i32(m.page);
-            out.i32(image.width());
-            out.i32(image.height());
-            char* pixels = out.grow(row * image.height());
-            for (int y = 0; y < image.height(); ++y) {
-                char* target = pixels + y * row;
-                if (!straight) {
-                    std::memcpy(target, image.constScanLine(y), size_t(row));
-                    continue;
-                }
-                const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-                for (int x = 0; x < image.width(); ++x) {
-                    // Most of a page is bare or fully inked: no arithmetic for those.
-                    const QRgb pixel = source[x];
-                    const uint alpha = qAlpha(pixel);
-                    const QRgb premultiplied = alpha == 255 ? pixel : alpha == 0 ? 0 : qPremultiply(pixel);
-                    std::memcpy(target + x * 4, &premultiplied, 4);
-                }
-            }
-            return out.finish();
+            for (int y = 0; y < image.height(); ++y)
+                frame.append(reinterpret_cast<const char*>(image.constScanLine(y)), row);
+            return frame;
         }
         QByteArray operator()(const PageFailed& m) const {
             Writer out(Type::pageFailed, 8);
@@ -252,7 +254,7 @@ std::optional<Message> decode(QByteArray body) {
         return failed;
     }
     case Type::page:
-        return decodePage(in);
+        return decodePage(in, body);
     case Type::pageFailed: {
         PageFailed failed;
         if (!in.u32(failed.document) || !in.i32(failed.page) || !in.atEnd() || failed.page < 0)
@@ -272,12 +274,18 @@ void FrameReader::append(QByteArrayView bytes) {
         m_start = 0;
     }
     m_buffer.append(bytes);
-    // A large frame gets its room once, instead of growing by doubling while it arrives.
+    // A large frame gets its room once, instead of growing by doubling while it arrives, in fresh
+    // memory that starts with it (a page's pixels then lie aligned).
     if (pending() >= kFrameHeader) {
         const quint32 length = qFromLittleEndian<quint32>(m_buffer.constData() + m_start);
-        const qsizetype needed = m_start + kFrameHeader + qsizetype(length);
-        if (qsizetype(length) <= m_maxBody && needed > m_buffer.capacity())
-            m_buffer.reserve(needed);
+        const qsizetype needed = kFrameHeader + qsizetype(length);
+        if (qsizetype(length) <= m_maxBody && m_start + needed > m_buffer.capacity()) {
+            QByteArray room;
+            room.reserve(needed);
+            room.append(QByteArrayView(m_buffer).sliced(m_start));
+            m_buffer = std::move(room);
+            m_start = 0;
+        }
     }
 }
 

@@ -67,6 +67,9 @@ using Message = std::variant<Open, Render, Opened, OpenFailed, Page, PageFailed>
 
 // The whole frame, length included.
 QByteArray encode(const Message& message);
+// A page's frame up to its pixels, which follow it: `size` rows of premultiplied ARGB32, each
+// width * 4 bytes. Lets a picture be written from where it was drawn.
+QByteArray pageFrameHead(quint32 document, qint32 page, QSize size);
 // A frame body read back; nullopt for anything malformed or out of bounds.
 std::optional<Message> decode(QByteArray body);
 

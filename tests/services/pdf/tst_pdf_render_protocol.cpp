@@ -133,21 +133,32 @@ private Q_SLOTS:
     }
 
     void framesAreCutFromAnyChunking() {
+        // A page as the helper writes it: the frame's head, then the pixels from where they were drawn.
+        QImage picture(301, 7, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(qRgba(20, 40, 60, 128));
+        picture.setPixel(300, 6, qRgba(0, 0, 255, 255));
         const QByteArray stream =
-            encode(OpenFailed{1}) + encode(Open{2, QByteArray(100000, 'p')}) + encode(PageFailed{2, 5});
+            encode(OpenFailed{1}) + encode(Open{2, QByteArray(100000, 'p')}) +
+            pageFrameHead(2, 0, picture.size()) +
+            QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()) +
+            encode(PageFailed{2, 5});
         for (const int chunk : {1, 7, 4096, int(stream.size())}) {
-            FrameReader reader;
             QList<QByteArray> bodies;
-            for (qsizetype at = 0; at < stream.size(); at += chunk) {
-                reader.append(
-                    QByteArrayView(stream).sliced(at, std::min<qsizetype>(chunk, stream.size() - at)));
-                while (auto body = reader.next())
-                    bodies.append(*body);
+            {
+                FrameReader reader;
+                for (qsizetype at = 0; at < stream.size(); at += chunk) {
+                    reader.append(
+                        QByteArrayView(stream).sliced(at, std::min<qsizetype>(chunk, stream.size() - at)));
+                    while (auto body = reader.next())
+                        bodies.append(*body);
+                }
+                QCOMPARE(reader.pending(), 0);
             }
-            QCOMPARE(bodies.size(), 3);
+            QCOMPARE(bodies.size(), 4);
             QVERIFY(std::holds_alternative<Open>(*decode(bodies[1])));
-            QCOMPARE(std::get<PageFailed>(*decode(bodies[2])).page, 5);
-            QCOMPARE(reader.pending(), 0);
+            QImage page = std::get<Page>(*decode(std::exchange(bodies[2], {}))).image;
+            QCOMPARE(page, picture); // still whole once the frame's bytes are no longer held elsewhere
+            QCOMPARE(std::get<PageFailed>(*decode(bodies[3])).page, 5);
         }
     }
 
