@@ -75,6 +75,7 @@ ZarnMapApp::ZarnMapApp(Options options, QObject* parent) : QObject(parent), m_op
     applyScheme(false);
 
     MessageBar* messages = m_window->messageBar();
+    messages->setClock(m_options.clock);
     connect(m_context.get(), &UiContext::messageRequested, messages, &MessageBar::showMessage);
     // Saves that fail outside any screen's action (autosave, flush) are told at the bottom.
     connect(m_controller.get(), &ZarnMapController::saveFailed, m_context.get(),
@@ -141,7 +142,7 @@ void ZarnMapApp::setUiLanguages(const QStringList& uiLanguages) {
 
 void ZarnMapApp::applyScheme(bool animate) {
     if (animate)
-        fadeOutCurrentLook(m_window.get());
+        fadeOutCurrentLook(m_window.get(), m_options.clock);
     const ColorScheme scheme = ColorScheme::fromSeed(ColorScheme::appSeed(), m_dark);
     AppTheme::apply(scheme);
     m_window->messageBar()->setScheme(scheme);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/monotonic_clock.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QFuture>
@@ -43,6 +44,8 @@ public:
         FileDialogs* fileDialogs = nullptr;
         // Where the files the system asks to open come from; may be absent.
         OpenedFileService* openedFiles = nullptr;
+        // Times the message bar and the theme's fade; tests move it by hand.
+        MonotonicClock clock = steadyClock();
     };
 
     explicit ZarnMapApp(Options options, QObject* parent = nullptr);

@@ -30,6 +30,16 @@ void EditorBody::setLineColor(const QColor& color) {
     m_outlineHandle->setLineColor(color);
 }
 
+void EditorBody::setClock(const MonotonicClock& clock) {
+    m_documentsFrame->setClock(clock);
+    m_outlineFrame->setClock(clock);
+}
+
+void EditorBody::applyAnimationFrames() {
+    m_documentsFrame->applyAnimationFrames();
+    m_outlineFrame->applyAnimationFrames();
+}
+
 void EditorBody::setPanels(bool documentsShown, bool outlineShown, bool compact) {
     if (documentsShown == m_documentsShown && outlineShown == m_outlineShown && compact == m_compact)
         return;

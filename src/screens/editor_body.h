@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/editor_panel_widths.h"
+#include "utils/monotonic_clock.h"
 
 #include <QWidget>
 
@@ -19,6 +20,10 @@ public:
     void setPanels(bool documentsShown, bool outlineShown, bool compact);
     const EditorPanelWidths& widths() const { return m_widths; }
     void setLineColor(const QColor& color);
+    // The clock the panels' slides are timed from.
+    void setClock(const MonotonicClock& clock);
+    // Applies the panels' animation frames for the clock's current time (tests call it).
+    void applyAnimationFrames();
 
     SidePanelFrame* documentsFrame() const { return m_documentsFrame; }
     SidePanelFrame* outlineFrame() const { return m_outlineFrame; }

@@ -224,6 +224,10 @@ void EditorFind::glideTo(const QString& nodeId) {
     m_glide->start();
 }
 
+void EditorFind::applyAnimationFrames() {
+    m_glide->frame();
+}
+
 void EditorFind::placeBar() {
     const int available = m_canvas.width() - 2 * kBarMargin;
     const int width = std::max(0, std::min(kBarMaxWidth, available));

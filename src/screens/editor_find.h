@@ -43,6 +43,8 @@ public:
 
     // The one way a match is shown: selected (its folded branch opened) and brought into view.
     void goToMatch(const QString& nodeId);
+    // Applies the running glide's frame for the canvas's clock (tests call it).
+    void applyAnimationFrames();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -206,6 +206,17 @@ void EditorScreen::connectPanels() {
 
 EditorScreen::~EditorScreen() = default;
 
+void EditorScreen::setClock(const MonotonicClock& clock) {
+    m_canvas->setClock(clock);
+    m_body->setClock(clock);
+}
+
+void EditorScreen::applyAnimationFrames() {
+    m_canvas->applyAnimationFrames();
+    m_find->applyAnimationFrames();
+    m_body->applyAnimationFrames();
+}
+
 bool EditorScreen::isShowingMap() const {
     return m_pages->currentWidget() == m_editor;
 }

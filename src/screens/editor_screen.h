@@ -3,6 +3,7 @@
 #include "models/zarn_map.h"
 #include "services/formats/interchange_service.h"
 #include "utils/map_navigation.h"
+#include "utils/monotonic_clock.h"
 #include "widgets/editor/editor_print_action.h"
 #include "widgets/page_stack.h"
 
@@ -50,6 +51,10 @@ public:
     OutlinePanel* outlinePanel() const { return m_outline; }
     ReferenceDocumentsPanel* documentsPanel() const { return m_documents; }
     MindMapCanvas* canvas() const { return m_canvas; }
+    // One monotonic clock for the canvas's animations and the panels' slides.
+    void setClock(const MonotonicClock& clock);
+    // Applies every running animation's frame for the clock's current time (tests call it).
+    void applyAnimationFrames();
     // Find in the map and the clipboard (Control+F, F3, Control+C, X, V).
     EditorFind* find() const { return m_find; }
     EditorClipboard& clipboard() const { return *m_clipboard; }

@@ -1,5 +1,7 @@
 #include "widgets/message_bar.h"
 
+#include "widgets/motion/clocked_timeout.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,7 +19,8 @@ constexpr int kMaxWidth = 640;
 } // namespace
 
 MessageBar::MessageBar(QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(this)), m_action(new QPushButton(this)) {
+    : QWidget(parent), m_label(new QLabel(this)), m_action(new QPushButton(this)),
+      m_timeout(new ClockedTimeout(this)) {
     setAttribute(Qt::WA_StyledBackground, false);
     setAccessibleName(QString());
     m_label->setWordWrap(true);
@@ -35,8 +38,7 @@ MessageBar::MessageBar(QWidget* parent)
         if (run)
             run();
     });
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
+    connect(m_timeout, &ClockedTimeout::timeout, this, &MessageBar::dismiss);
     parent->installEventFilter(this);
     setScheme(ColorScheme::fromSeed(ColorScheme::appSeed(), false));
     hide();
@@ -60,13 +62,21 @@ void MessageBar::showMessage(const QString& text, const MessageAction& action) {
     show();
     raise();
     // An offered action gets a little more time to be reached.
-    m_timer.start(durationMs(text) + (m_action->isHidden() ? 0 : 2000));
+    m_timeout->start(durationMs(text) + (m_action->isHidden() ? 0 : 2000));
     QAccessibleEvent event(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }
 
+void MessageBar::setClock(MonotonicClock clock) {
+    m_timeout->setClock(std::move(clock));
+}
+
+void MessageBar::checkTimeout() {
+    m_timeout->check();
+}
+
 void MessageBar::dismiss() {
-    m_timer.stop();
+    m_timeout->stop();
     m_run = {};
     hide();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "utils/monotonic_clock.h"
 #include "widgets/theme/color_scheme.h"
 #include "widgets/ui_context.h"
 
-#include <QTimer>
 #include <QWidget>
 
+class ClockedTimeout;
 class QLabel;
 class QPushButton;
 
@@ -24,6 +25,10 @@ public:
     QString text() const;
     QPushButton* actionButton() const { return m_action; }
     void setScheme(const ColorScheme& scheme);
+    // The clock a message's time is measured on.
+    void setClock(MonotonicClock clock);
+    // Dismisses the message once the clock has passed its time (the timer calls it; tests may too).
+    void checkTimeout();
 
     // How long a message of this length stays.
     static int durationMs(const QString& text);
@@ -39,6 +44,6 @@ private:
     QLabel* m_label;
     QPushButton* m_action;
     std::function<void()> m_run;
-    QTimer m_timer;
+    ClockedTimeout* m_timeout;
     ColorScheme m_scheme;
 };

@@ -5,6 +5,7 @@
 #include "screens/home_screen.h"
 #include "screens/stage_screen.h"
 #include "state/zarn_map_controller.h"
+#include "support/manual_clock.h"
 #include "support/map_builder.h"
 #include "widgets/app_window_title.h"
 #include "widgets/canvas/mind_map_canvas.h"
@@ -19,8 +20,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 class TstZarnMapApp : public QObject {
     Q_OBJECT
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void frenchIncludesTheToolkitTexts();
     void themeSwitchesLive();
     void messagesShowAtTheBottom();
+    void messagesStayTheirTime_data();
+    void messagesStayTheirTime();
     void openedFilesAreImportedAfterLoading();
     void keysAndTheBackButtonMoveBetweenPages();
 };
@@ -183,6 +186,42 @@ void TstZarnMapApp::messagesShowAtTheBottom() {
     // A save that fails in the background is told there too.
     Q_EMIT app.controller().saveFailed(QStringLiteral("The library could not be saved: disk full"));
     QCOMPARE(bar->text(), QStringLiteral("The library could not be saved: disk full"));
+}
+
+void TstZarnMapApp::messagesStayTheirTime_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("withAction");
+    QTest::addColumn<int>("staysMs");
+    QTest::newRow("short") << QStringLiteral("Map saved.") << false << 4000;
+    QTest::newRow("longer") << QString(80, QLatin1Char('x')) << false << 7800;
+    QTest::newRow("very long") << QString(400, QLatin1Char('x')) << false << 10000;
+    QTest::newRow("with an action") << QStringLiteral("Map moved to trash.") << true << 6140;
+}
+
+// A message goes by itself once its time has passed on the app's clock; a newer one starts again.
+void TstZarnMapApp::messagesStayTheirTime() {
+    QFETCH(QString, text);
+    QFETCH(bool, withAction);
+    QFETCH(int, staysMs);
+    Library library;
+    ManualClock clock;
+    ZarnMapApp::Options options = optionsFor(library);
+    options.clock = clock.source();
+    ZarnMapApp app(options);
+    app.show();
+    MessageBar* bar = app.window().messageBar();
+    auto advance = [&](int ms) {
+        clock.advance(ms);
+        bar->checkTimeout();
+    };
+    const MessageAction action{.label = QStringLiteral("Undo"), .run = [] {}};
+    app.context().showMessage(QStringLiteral("Earlier"));
+    advance(3000);
+    app.context().showMessage(text, withAction ? action : MessageAction{});
+    advance(staysMs - 1);
+    QCOMPARE(bar->text(), text);
+    advance(1);
+    QVERIFY(!bar->isVisible());
 }
 
 void TstZarnMapApp::openedFilesAreImportedAfterLoading() {

@@ -43,14 +43,17 @@ struct EditorWindow {
         QTRY_VERIFY(screen.hasFocus());
     }
 
-    // The canvas's time once useManualClock() hands it over: its glides move only when the test says.
+    // The screen's time once useManualClock() hands it over: the canvas's glides and the panels'
+    // slides move only when the test says.
     ManualClock clock;
-    void useManualClock() { screen.canvas()->setClock(clock.source()); }
-    // Moves the manual clock past every glide of the canvas and applies their last frames.
-    void settle() {
-        clock.advance(60'000);
-        screen.canvas()->applyAnimationFrames();
+    void useManualClock() { screen.setClock(clock.source()); }
+    // Moves the manual clock by `ms` and applies the frames for that time.
+    void advance(qint64 ms) {
+        clock.advance(ms);
+        screen.applyAnimationFrames();
     }
+    // Moves the manual clock past every animation of the screen and applies their last frames.
+    void settle() { advance(60'000); }
 
     ZarnMapController& controller() { return *fixture.controller; }
     QWidget* focused() { return QApplication::focusWidget() ? QApplication::focusWidget() : &screen; }

@@ -194,22 +194,27 @@ private Q_SLOTS:
             return (canvas.nodeRectInViewport(QStringLiteral("far")).center() - middle).manhattanLength();
         };
         clock.advance(60);
-        QTRY_VERIFY(canvas.viewMatrix().translation != start);
+        e.screen.applyAnimationFrames();
+        QVERIFY(canvas.viewMatrix().translation != start);
         QVERIFY(offCentre() >= 2);
         clock.advance(60'000);
-        QTRY_VERIFY(offCentre() < 2);
+        e.screen.applyAnimationFrames();
+        QVERIFY(offCentre() < 2);
     }
 
     void aMatchFoundFarZoomedOutIsBroughtToAReadableScale() {
         Editor e;
+        ManualClock clock;
+        e.screen.setClock(clock.source());
         MindMapCanvas& canvas = *e.screen.canvas();
         canvas.viewTransform()->setMatrix({0.05, QPointF(canvas.width() / 2.0, canvas.height() / 2.0)});
         e.press(Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(e.bar().field(), QStringLiteral("college"));
-        QTRY_VERIFY(canvas.safeCurrentScale() >= 0.6);
+        clock.advance(60'000); // the glide
+        e.screen.applyAnimationFrames();
+        QVERIFY(canvas.safeCurrentScale() >= 0.6);
         const QPointF middle = QRectF(canvas.rect()).center();
-        QTRY_VERIFY((canvas.nodeRectInViewport(QStringLiteral("far")).center() - middle).manhattanLength() <
-                    2);
+        QVERIFY((canvas.nodeRectInViewport(QStringLiteral("far")).center() - middle).manhattanLength() < 2);
     }
 
     void editingTheMapRefreshesTheMatches() {
@@ -466,10 +471,16 @@ private Q_SLOTS:
                              .child("d", "r", "Collège", -300, 0)
                              .build(),
                          *l10n, dark);
+                ManualClock clock;
+                e.screen.setClock(clock.source());
                 e.press(Qt::Key_F, Qt::ControlModifier);
                 QTest::keyClicks(e.bar().field(), QStringLiteral("ecole"));
                 e.press(Qt::Key_Return);
-                QTest::qWait(400);
+                clock.advance(60'000); // the glide to the match
+                e.screen.applyAnimationFrames();
+                // The field's icons fade in on the toolkit's own timer.
+                for (const QToolButton* icon : e.bar().field()->findChildren<QToolButton*>())
+                    QTRY_COMPARE(icon->property("opacity").toDouble(), 1.0);
                 const QString name = QStringLiteral("%1/find_bar_%2_%3.png")
                                          .arg(folder, dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                               l10n->localeName());

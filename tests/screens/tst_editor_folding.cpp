@@ -160,8 +160,9 @@ private Q_SLOTS:
         e.controller().toggleCollapsed(QStringLiteral("a"));
         e.controller().toggleOutline();
         OutlinePanel* outline = e.screen.outlinePanel();
-        QTRY_VERIFY(outline->isVisible());
-        QTRY_COMPARE(e.screen.body()->outlineFrame()->animatedWidth(), 320.0);
+        QVERIFY(outline->isVisible());
+        e.settle(); // the panel's slide
+        QCOMPARE(e.screen.body()->outlineFrame()->animatedWidth(), 320.0);
         const int row = outline->model()->rowOf(QStringLiteral("a11"));
         QVERIFY(row >= 0);
         const QRect rect = outline->view()->visualRect(outline->model()->index(row));

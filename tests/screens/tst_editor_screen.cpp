@@ -229,10 +229,18 @@ private Q_SLOTS:
 
     void outlinePanelSelectsAndEdits() {
         Editor e;
+        e.useManualClock();
         e.controller().toggleOutline();
         OutlinePanel* outline = e.screen.outlinePanel();
-        QTRY_VERIFY(outline->isVisible());
-        QTRY_COMPARE(e.screen.body()->outlineFrame()->animatedWidth(), 320.0);
+        QVERIFY(outline->isVisible());
+        // The panel slides in over 200 ms, easing out: 7/8 of its width half way.
+        SidePanelFrame* frame = e.screen.body()->outlineFrame();
+        QCOMPARE(frame->animatedWidth(), 0.0);
+        e.advance(100);
+        QCOMPARE(frame->animatedWidth(), 280.0);
+        e.advance(100);
+        QCOMPARE(frame->animatedWidth(), 320.0);
+        QVERIFY(!frame->isAnimating());
         Q_EMIT outline->editRequested(QStringLiteral("b"));
         QTRY_VERIFY(e.editing());
         QCOMPARE(e.screen.canvas()->editingNodeId(), std::optional<QString>(QStringLiteral("b")));

@@ -1,9 +1,15 @@
+#include "support/manual_clock.h"
+#include "widgets/motion/clocked_animation.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/theme/color_scheme.h"
 #include "widgets/theme/system_appearance.h"
+#include "widgets/theme/theme_fade.h"
 
 #include <QDBusVariant>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QTest>
+#include <QWidget>
 
 class TstTheme : public QObject {
     Q_OBJECT
@@ -15,6 +21,7 @@ private Q_SLOTS:
     void edgesStandOutOnTheCanvas();
     void accentsFollowTheSeed();
     void paletteAndStyleSheetUseTheScheme();
+    void changeFadesOutThePreviousLook();
     void portalValues_data();
     void portalValues();
     void fallbacks();
@@ -155,6 +162,34 @@ void TstTheme::paletteAndStyleSheetUseTheScheme() {
         QVERIFY(sheet.contains(s.primary.name()));
         QVERIFY(sheet.contains(s.inverseSurface.name()));
     }
+}
+
+// A picture of the window as it looked covers it and fades out over 200 ms, then goes away.
+void TstTheme::changeFadesOutThePreviousLook() {
+    QWidget window;
+    ManualClock clock;
+    QVERIFY(!fadeOutCurrentLook(&window, clock.source())); // nothing shown, nothing to cover
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<QWidget> cover = fadeOutCurrentLook(&window, clock.source());
+    QVERIFY(cover);
+    QCOMPARE(cover->geometry(), window.rect());
+    QVERIFY(cover->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(cover->graphicsEffect());
+    auto* animation = cover->findChild<ClockedAnimation*>();
+    QVERIFY(opacity && animation);
+    QCOMPARE(opacity->opacity(), 1.0);
+    clock.advance(50); // a quarter of the way, easing in: 1/8 gone
+    animation->frame();
+    QCOMPARE(opacity->opacity(), 0.875);
+    clock.advance(50);
+    animation->frame();
+    QCOMPARE(opacity->opacity(), 0.5);
+    clock.advance(100);
+    animation->frame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!cover);
 }
 
 void TstTheme::portalValues_data() {

@@ -8,6 +8,7 @@
 #include "widgets/canvas/canvas_plain_text_editor.h"
 #include "widgets/canvas/canvas_view_transform.h"
 #include "widgets/canvas_menus/canvas_menu_actions.h"
+#include "widgets/canvas_menus/touch_node_action_bar.h"
 #include "widgets/motion/clocked_animation.h"
 
 #include <QEasingCurve>
@@ -600,6 +601,7 @@ void MindMapCanvas::zoomToActualSize() {
 
 void MindMapCanvas::setClock(MonotonicClock clock) {
     m_clock = clock;
+    m_menus->touchBar()->setClock(clock);
     m_placement->setClock(clock);
     m_follow->setClock(std::move(clock));
 }
@@ -607,6 +609,7 @@ void MindMapCanvas::setClock(MonotonicClock clock) {
 void MindMapCanvas::applyAnimationFrames() {
     m_placement->frame();
     m_follow->frame();
+    m_menus->touchBar()->applyAnimationFrames();
     if (m_glideTimer->isActive())
         stepKineticPan();
     if (m_decorationTimer->isActive())

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/canvas_menus/menu_icons.h"
+#include "widgets/motion/clocked_animation.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -12,8 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,21 +65,17 @@ TouchNodeActionBar::TouchNodeActionBar(const AppLocalizations& l10n, const Color
 
     auto* opacity = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(opacity);
-    m_fade = new QVariantAnimation(this);
-    m_fade->setDuration(140);
-    m_fade->setEasingCurve(QEasingCurve::OutQuad);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_opacity = value.toDouble();
+    m_fade = new ClockedAnimation(140, QEasingCurve::OutQuad, this);
+    connect(m_fade, &ClockedAnimation::progressed, this, [this](double progress) {
+        m_opacity = std::lerp(m_opacityFrom, m_revealed ? 1.0 : 0.0, progress);
         applyProgress();
     });
-    m_slide = new QVariantAnimation(this);
-    m_slide->setDuration(180);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_slideOut = value.toDouble();
+    m_slide = new ClockedAnimation(180, QEasingCurve::OutCubic, this);
+    connect(m_slide, &ClockedAnimation::progressed, this, [this](double progress) {
+        m_slideOut = std::lerp(m_slideFrom, m_revealed ? 0.0 : 1.0, progress);
         applyProgress();
     });
-    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+    connect(m_fade, &ClockedAnimation::finished, this, [this] {
         if (!m_revealed)
             hide();
     });
@@ -156,8 +153,18 @@ QMenu* TouchNodeActionBar::buildOverflowMenu() {
     return buildTouchOverflowMenu(m_context, *m_l10n, m_scheme, QPointer<QObject>(this), this);
 }
 
+void TouchNodeActionBar::setClock(const MonotonicClock& clock) {
+    m_fade->setClock(clock);
+    m_slide->setClock(clock);
+}
+
+void TouchNodeActionBar::applyAnimationFrames() {
+    m_fade->frame();
+    m_slide->frame();
+}
+
 void TouchNodeActionBar::setRevealed(bool revealed, bool animate) {
-    if (revealed == m_revealed && (animate || (m_fade->state() != QAbstractAnimation::Running)))
+    if (revealed == m_revealed && (animate || !m_fade->isRunning()))
         return;
     m_revealed = revealed;
     setAttribute(Qt::WA_TransparentForMouseEvents, !revealed);
@@ -174,10 +181,8 @@ void TouchNodeActionBar::setRevealed(bool revealed, bool animate) {
         setVisible(revealed);
         return;
     }
-    m_fade->setStartValue(m_opacity);
-    m_fade->setEndValue(opacity);
-    m_slide->setStartValue(m_slideOut);
-    m_slide->setEndValue(slide);
+    m_opacityFrom = m_opacity;
+    m_slideFrom = m_slideOut;
     m_fade->start();
     m_slide->start();
 }

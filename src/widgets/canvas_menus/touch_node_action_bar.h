@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/monotonic_clock.h"
 #include "widgets/canvas_menus/canvas_menus.h"
 #include "widgets/theme/color_scheme.h"
 
@@ -7,10 +8,10 @@
 #include <QWidget>
 
 class AppLocalizations;
+class ClockedAnimation;
 class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
-class QVariantAnimation;
 
 // The node commands for touch screens: a panel at the bottom of the canvas with a scrollable row of
 // icon buttons and an overflow menu. It fades and slides out of the way when hidden and takes no
@@ -28,6 +29,10 @@ public:
     // Animated unless `animate` is false.
     void setRevealed(bool revealed, bool animate = true);
     bool isRevealed() const { return m_revealed; }
+    // The clock the fade and the slide are timed from.
+    void setClock(const MonotonicClock& clock);
+    // Applies the running fade's and slide's frames for the clock's current time (tests call it).
+    void applyAnimationFrames();
 
     // Centres the bar at the bottom of `area` (the canvas's rectangle in the parent), at most 720
     // wide and 10 clear of the sides and the bottom, keeping out of `insets`.
@@ -57,10 +62,13 @@ private:
     QHBoxLayout* m_rowLayout = nullptr;
     QToolButton* m_overflow = nullptr;
     QList<QToolButton*> m_buttons;
-    QVariantAnimation* m_fade = nullptr;
-    QVariantAnimation* m_slide = nullptr;
+    ClockedAnimation* m_fade = nullptr;
+    ClockedAnimation* m_slide = nullptr;
     bool m_revealed = false;
     double m_opacity = 0;
     double m_slideOut = 1; // 0 in place, 1 moved down by 1.15 of its height
+    // Where the running fade and slide started.
+    double m_opacityFrom = 0;
+    double m_slideFrom = 1;
     QPoint m_restingPos;
 };

@@ -1,36 +1,46 @@
 #include "widgets/editor/side_panel_frame.h"
 
+#include "widgets/motion/clocked_animation.h"
+
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 SidePanelFrame::SidePanelFrame(QWidget* content, Side side, QWidget* parent)
-    : QWidget(parent), m_content(content), m_side(side) {
+    : QWidget(parent), m_content(content), m_side(side),
+      m_widthAnimation(new ClockedAnimation(kWidthAnimationMs, QEasingCurve::OutCubic, this)),
+      m_revealAnimation(new ClockedAnimation(kRevealAnimationMs, QEasingCurve::OutCubic, this)) {
     m_content->setParent(this);
-    m_widthAnimation.setDuration(kWidthAnimationMs);
-    m_widthAnimation.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_widthAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_animated = value.toDouble();
+    connect(m_widthAnimation, &ClockedAnimation::progressed, this, [this](double progress) {
+        m_animated = std::lerp(m_widthFrom, m_target, progress);
         place();
         Q_EMIT animatedWidthChanged();
     });
-    m_revealAnimation.setDuration(kRevealAnimationMs);
-    m_revealAnimation.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_revealAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_reveal = value.toDouble();
+    connect(m_revealAnimation, &ClockedAnimation::progressed, this, [this](double progress) {
+        m_reveal = progress;
         place();
     });
 }
 
 bool SidePanelFrame::isAnimating() const {
-    return m_widthAnimation.state() == QAbstractAnimation::Running ||
-           m_revealAnimation.state() == QAbstractAnimation::Running;
+    return m_widthAnimation->isRunning() || m_revealAnimation->isRunning();
+}
+
+void SidePanelFrame::setClock(const MonotonicClock& clock) {
+    m_widthAnimation->setClock(clock);
+    m_revealAnimation->setClock(clock);
+}
+
+void SidePanelFrame::applyAnimationFrames() {
+    m_widthAnimation->frame();
+    m_revealAnimation->frame();
 }
 
 void SidePanelFrame::resetAnimation() {
-    m_widthAnimation.stop();
-    m_revealAnimation.stop();
+    m_widthAnimation->stop();
+    m_revealAnimation->stop();
     m_animated = 0;
     m_reveal = 0;
     m_target = 0;
@@ -39,13 +49,11 @@ void SidePanelFrame::resetAnimation() {
 void SidePanelFrame::setTargetWidth(double width) {
     if (m_column)
         return;
-    if (width == m_target && (m_widthAnimation.state() == QAbstractAnimation::Running || m_animated == width))
+    if (width == m_target && (m_widthAnimation->isRunning() || m_animated == width))
         return;
     m_target = width;
-    m_widthAnimation.stop();
-    m_widthAnimation.setStartValue(m_animated);
-    m_widthAnimation.setEndValue(width);
-    m_widthAnimation.start();
+    m_widthFrom = m_animated;
+    m_widthAnimation->start();
 }
 
 void SidePanelFrame::setColumnMode(bool column) {
@@ -53,12 +61,9 @@ void SidePanelFrame::setColumnMode(bool column) {
         return;
     m_column = column;
     if (column) {
-        m_widthAnimation.stop();
+        m_widthAnimation->stop();
         m_reveal = 0;
-        m_revealAnimation.stop();
-        m_revealAnimation.setStartValue(0.0);
-        m_revealAnimation.setEndValue(1.0);
-        m_revealAnimation.start();
+        m_revealAnimation->start();
     } else {
         m_reveal = 1;
         m_animated = 0;

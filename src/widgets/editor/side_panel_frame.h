@@ -1,11 +1,12 @@
 #pragma once
 
+#include "utils/monotonic_clock.h"
 #include "widgets/theme/color_scheme.h"
 
-#include <QVariantAnimation>
 #include <QWidget>
 #include <optional>
 
+class ClockedAnimation;
 class QGraphicsOpacityEffect;
 
 // Holds one side panel and animates it in: in a row its width grows towards the target (the content
@@ -31,6 +32,10 @@ public:
     // Starts again from nothing the next time it is shown.
     void resetAnimation();
     bool isAnimating() const;
+    // The clock the width and the reveal are timed from.
+    void setClock(const MonotonicClock& clock);
+    // Applies the running animations' frames for the clock's current time (tests call it).
+    void applyAnimationFrames();
 
 Q_SIGNALS:
     // The body lays itself out again at each step.
@@ -47,9 +52,10 @@ private:
     bool m_column = false;
     double m_target = 0;
     double m_animated = 0;
+    double m_widthFrom = 0;
     double m_reveal = 1;
-    QVariantAnimation m_widthAnimation;
-    QVariantAnimation m_revealAnimation;
+    ClockedAnimation* m_widthAnimation;
+    ClockedAnimation* m_revealAnimation;
     QGraphicsOpacityEffect* m_opacity = nullptr;
 };
 

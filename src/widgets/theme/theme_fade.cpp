@@ -1,13 +1,14 @@
 #include "widgets/theme/theme_fade.h"
 
+#include "widgets/motion/clocked_animation.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QWidget>
 
-void fadeOutCurrentLook(QWidget* window, int durationMs) {
+QWidget* fadeOutCurrentLook(QWidget* window, const MonotonicClock& clock, int durationMs) {
     if (!window || !window->isVisible() || window->width() <= 0 || window->height() <= 0)
-        return;
+        return nullptr;
     auto* cover = new QLabel(window);
     cover->setAttribute(Qt::WA_TransparentForMouseEvents);
     cover->setPixmap(window->grab());
@@ -17,11 +18,11 @@ void fadeOutCurrentLook(QWidget* window, int durationMs) {
     auto* opacity = new QGraphicsOpacityEffect(cover);
     opacity->setOpacity(1.0);
     cover->setGraphicsEffect(opacity);
-    auto* animation = new QPropertyAnimation(opacity, "opacity", cover);
-    animation->setDuration(durationMs);
-    animation->setStartValue(1.0);
-    animation->setEndValue(0.0);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    QObject::connect(animation, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+    auto* animation = new ClockedAnimation(durationMs, QEasingCurve::InOutQuad, cover);
+    animation->setClock(clock);
+    QObject::connect(animation, &ClockedAnimation::progressed, opacity,
+                     [opacity](double value) { opacity->setOpacity(1 - value); });
+    QObject::connect(animation, &ClockedAnimation::finished, cover, &QObject::deleteLater);
     animation->start();
+    return cover;
 }

@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "services/file_dialogs.h"
 #include "state/editing_controller_fixture.h"
+#include "support/manual_clock.h"
 #include "support/map_builder.h"
 #include "support/plain_png.h"
 #include "widgets/canvas/canvas_test_host.h"
@@ -324,6 +325,8 @@ private Q_SLOTS:
 
     void touchBarFollowsTouchSelection() {
         Fixture f;
+        ManualClock clock;
+        f.canvas.setClock(clock.source());
         TouchNodeActionBar* bar = f.canvas.menus()->touchBar();
         QVERIFY(!bar->isVisible());
         static QPointingDevice* finger = QTest::createTouchDevice();
@@ -339,8 +342,9 @@ private Q_SLOTS:
         QVERIFY(bar->isRevealed());
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->buttons()[3]->toolTip(), QStringLiteral("Node image"));
-        QTRY_COMPARE(bar->geometry().bottom(),
-                     f.canvas.height() - 1); // 10 clear of the bottom, past the shadow
+        clock.advance(60'000); // its slide into place
+        f.canvas.applyAnimationFrames();
+        QCOMPARE(bar->geometry().bottom(), f.canvas.height() - 1); // 10 clear of the bottom, past the shadow
 
         // Its buttons act on the selected node: start an arrow, then touch the target.
         QTest::mouseClick(bar->buttons()[7], Qt::LeftButton);

@@ -1,12 +1,15 @@
 #include "l10n/app_localizations.h"
+#include "support/manual_clock.h"
 #include "widgets/canvas_menus/node_color_sheet.h"
 #include "widgets/canvas_menus/touch_node_action_bar.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -88,23 +91,46 @@ private Q_SLOTS:
         QCOMPARE(area.bottom() - insets.bottom() - panel.bottom(), 10);
     }
 
-    // Hidden, the bar slides below its place, fades out and takes no input.
+    // Shown, the bar slides up into its place and fades in; hidden, it slides below its place, fades
+    // out and takes no input.
     void hidingFadesAndSlidesAway() {
         QWidget canvas;
         canvas.resize(800, 600);
         const AppLocalizationsEn en;
         TouchNodeActionBar bar(en, scheme(), &canvas);
+        ManualClock clock;
+        bar.setClock(clock.source());
         bar.placeWithin(canvas.rect());
         canvas.show();
+        auto advance = [&](int ms) {
+            clock.advance(ms);
+            bar.applyAnimationFrames();
+        };
+        auto opacity = [&] { return qobject_cast<QGraphicsOpacityEffect*>(bar.graphicsEffect())->opacity(); };
+        const int panel = bar.height() - 2 * TouchNodeActionBar::shadowMargin;
+        const int resting = 600 - TouchNodeActionBar::edgeGap - panel - TouchNodeActionBar::shadowMargin;
+        const double away = 1.15 * panel;
         QVERIFY(!bar.isVisible());
+
         bar.setRevealed(true);
         QVERIFY(bar.isVisible());
-        QTRY_COMPARE(bar.geometry().bottom(), 600 - 1 - 10 + 10);
-        const QPoint resting = bar.pos();
+        QCOMPARE(bar.y() - resting, qRound(away));
+        // Half of the 180 ms slide covers 7/8 of the way; the 140 ms fade eases out too.
+        advance(90);
+        QCOMPARE(bar.y() - resting, qRound(away / 8));
+        QCOMPARE(opacity(), 1 - std::pow(50.0 / 140, 2));
+        advance(90);
+        QCOMPARE(bar.y(), resting);
+        QCOMPARE(opacity(), 1.0);
+
         bar.setRevealed(false);
         QVERIFY(bar.testAttribute(Qt::WA_TransparentForMouseEvents));
-        QTRY_VERIFY(!bar.isVisible());
-        QTRY_COMPARE(bar.pos().y() - resting.y(), qRound(1.15 * (bar.height() - 20)));
+        advance(139);
+        QVERIFY(bar.isVisible());
+        advance(1); // the fade's end hides it
+        QVERIFY(!bar.isVisible());
+        advance(40);
+        QCOMPARE(bar.y() - resting, qRound(away));
     }
 
     void colorSheetChoosesAnIndex() {
