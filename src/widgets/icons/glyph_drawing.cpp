@@ -435,8 +435,12 @@ bool isFine(Glyph glyph) {
 
 void drawGlyph(QPainter& painter, Glyph glyph, const QColor& color) {
     if (const char* shape = outline(glyph)) {
+        // The SVG colour is opaque, so the ink's alpha (a disabled icon's dimming) goes on the painter.
+        const qreal opacity = painter.opacity();
+        painter.setOpacity(opacity * color.alphaF());
         QSvgRenderer renderer(svgFor(shape, color));
         renderer.render(&painter, QRectF(0, 0, 24, 24));
+        painter.setOpacity(opacity);
         return;
     }
     painter.setPen(QPen(color, isFine(glyph) ? 1.8 : 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -11,6 +11,15 @@ QImage render(Glyph glyph, const QColor& ink, int size, qreal ratio) {
     return glyphPixmap(glyph, ink, size, ratio).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// The ink of an image, summed over its pixels.
+qint64 totalAlpha(const QImage& image) {
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
 QList<QColor> inks() {
     return {ColorScheme::fromSeed(ColorScheme::appSeed(), false).onSurface,
             ColorScheme::fromSeed(ColorScheme::appSeed(), true).onSurface,
@@ -61,6 +70,19 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(key),
                      qPrintable(QStringLiteral("glyphs %1 and %2").arg(seen.value(key)).arg(i)));
             seen.insert(key, i);
+        }
+    }
+
+    // A disabled icon is the same drawing, dimmed.
+    void disabledIconsAreDimmed() {
+        const QColor ink = inks().first();
+        for (int i = 0; i < kGlyphCount; ++i) {
+            const QIcon icon = glyphIcon(Glyph(i), ink);
+            const auto alpha = [&](QIcon::Mode mode) {
+                return totalAlpha(
+                    icon.pixmap(QSize(24, 24), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32));
+            };
+            QVERIFY2(alpha(QIcon::Disabled) < alpha(QIcon::Normal) * 0.6, qPrintable(QString::number(i)));
         }
     }
 
