@@ -13,9 +13,9 @@
 #include "widgets/canvas_menus/canvas_menu_actions.h"
 #include "widgets/documents/reference_documents_panel.h"
 #include "widgets/editor/editor_actions.h"
-#include "widgets/editor/editor_icons.h"
 #include "widgets/editor/editor_toolbar.h"
 #include "widgets/editor/preflight_dialog.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/inline_editor/inline_node_editor.h"
 #include "widgets/inline_editor/node_text_field.h"
 #include "widgets/outline/outline_panel.h"
@@ -233,10 +233,10 @@ void EditorScreen::applyLook() {
     m_canvas->setColorScheme(scheme);
     m_canvas->setLocalizations(&l10n);
     m_body->setLineColor(scheme.outlineVariant);
-    m_notFoundBack->setIcon(editorIcon(EditorIcon::back, scheme.onSurface));
+    m_notFoundBack->setIcon(glyphIcon(Glyph::back, scheme.onSurface));
     m_notFoundBack->setToolTip(l10n.editorHome());
     m_notFoundBack->setAccessibleName(l10n.editorHome());
-    m_notFoundIcon->setPixmap(editorIcon(EditorIcon::errorCircle, scheme.primary).pixmap(56, 56));
+    m_notFoundIcon->setPixmap(glyphIcon(Glyph::error, scheme.primary).pixmap(56, 56));
     m_notFoundTitle->setText(l10n.editorMapNotFound());
     m_notFoundText->setText(l10n.editorMapNotFoundHint());
     QPalette muted = palette;

@@ -6,10 +6,10 @@
 #include "widgets/home/busy_spinner.h"
 #include "widgets/home/home_filters_bar.h"
 #include "widgets/home/home_top_bar.h"
-#include "widgets/home/line_icons.h"
 #include "widgets/home/map_list_model.h"
 #include "widgets/home/map_list_view.h"
 #include "widgets/home/map_tile_delegate.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/ui_context.h"
 
 #include <QKeyEvent>
@@ -187,10 +187,10 @@ void HomeScreen::refreshBody() {
     if (m_model->source().isEmpty()) {
         const QColor accent = m_context.scheme().primary;
         if (m_showingTrash)
-            m_empty->setContent(line_icons::icon(line_icons::Icon::trash, accent), l10n.homeTrashEmptyTitle(),
+            m_empty->setContent(glyphIcon(Glyph::trash, accent), l10n.homeTrashEmptyTitle(),
                                 l10n.homeTrashEmptyMessage());
         else
-            m_empty->setContent(line_icons::icon(line_icons::Icon::tree, accent), l10n.homeNoMapsTitle(),
+            m_empty->setContent(glyphIcon(Glyph::treeFine, accent), l10n.homeNoMapsTitle(),
                                 l10n.homeNoMapsMessage());
         m_body->setCurrentWidget(m_empty);
         return;

@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
-#include "widgets/home/line_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/page_stack.h"
 #include "widgets/settings/about_panel.h"
 #include "widgets/settings/backup_panel.h"
@@ -96,21 +96,20 @@ void SettingsScreen::buildSections() {
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("settingsContent"));
     m_content->setMaximumWidth(kMaxContentWidth);
-    using line_icons::Icon;
     m_leftSections = {
-        new SettingsSection(Icon::tag, m_tags, m_content),
-        new SettingsSection(Icon::document,
+        new SettingsSection(Glyph::tag, m_tags, m_content),
+        new SettingsSection(Glyph::documentFine,
                             rowsBox({m_rows[autoOpenLinks], m_rows[systemThemeInStage]}, m_content),
                             m_content),
-        new SettingsSection(Icon::tree,
+        new SettingsSection(Glyph::treeFine,
                             rowsBox({m_rows[freePlacement], m_rows[preventOverlap], m_rows[rightAngleEdges],
                                      m_rows[showGrid]},
                                     m_content),
                             m_content),
-        new SettingsSection(Icon::archive, m_backup, m_content),
+        new SettingsSection(Glyph::archive, m_backup, m_content),
         SpellingPanel::makeSection(m_context, m_content),
     };
-    m_aboutSection = new SettingsSection(Icon::heart, m_about, m_content);
+    m_aboutSection = new SettingsSection(Glyph::heart, m_about, m_content);
     m_grid = new QGridLayout(m_content);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(kSectionSpacing);
@@ -211,7 +210,7 @@ void SettingsScreen::restyle() {
                  scheme.surfaceContainerLow.name(), scheme.onSurfaceVariant.name(),
                  hover.name(QColor::HexArgb), scheme.outline.name(), scheme.surfaceContainerLowest.name(),
                  scheme.primary.name()));
-    m_back->setIcon(line_icons::icon(line_icons::Icon::back, scheme.onSurface));
+    m_back->setIcon(glyphIcon(Glyph::backFine, scheme.onSurface));
     for (SettingsSection* section : m_leftSections)
         section->setScheme(scheme);
     m_aboutSection->setScheme(scheme);

@@ -6,10 +6,10 @@
 #include "widgets/canvas/canvas_view_transform.h"
 #include "widgets/canvas/mind_map_canvas.h"
 #include "widgets/empty_state.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/page_stack.h"
 #include "widgets/stage/presenter_window.h"
 #include "widgets/stage/stage_glide.h"
-#include "widgets/stage/stage_icons.h"
 #include "widgets/stage/stage_link.h"
 #include "widgets/stage/stage_node_panel.h"
 #include "widgets/stage/stage_timer.h"
@@ -130,7 +130,7 @@ void StageScreen::applyLook() {
     m_toolbar->setLook(l10n, m_scheme);
     m_panel->setLook(l10n, m_scheme);
     m_notFound->setScheme(m_scheme);
-    m_notFound->setContent(stageIcon(StageIcon::error, m_scheme.primary), l10n.editorMapNotFound(),
+    m_notFound->setContent(glyphPixmapIcon(Glyph::error, m_scheme.primary), l10n.editorMapNotFound(),
                            l10n.stageMapNotFoundHint());
     m_toolbar->setTimer(m_timer->text(), m_timer->isRunning());
     if (m_presenter) {

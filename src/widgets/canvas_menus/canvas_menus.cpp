@@ -1,7 +1,7 @@
 #include "widgets/canvas_menus/canvas_menus.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/canvas_menus/menu_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QAction>
@@ -18,10 +18,10 @@ QMenu* newMenu(const ColorScheme& scheme, QWidget* parent) {
 }
 
 // Adds one entry. `handler` empty or `enabled` false: shown but not choosable.
-QAction* addEntry(QMenu* menu, const QString& text, std::optional<MenuIcon> icon, const ColorScheme& scheme,
+QAction* addEntry(QMenu* menu, const QString& text, std::optional<Glyph> icon, const ColorScheme& scheme,
                   const std::function<void()>& handler, bool enabled, const QPointer<QObject>& guard) {
     QAction* action =
-        icon ? menu->addAction(menuIcon(*icon, scheme.onSurfaceVariant), text) : menu->addAction(text);
+        icon ? menu->addAction(glyphIcon(*icon, scheme.onSurfaceVariant), text) : menu->addAction(text);
     action->setEnabled(enabled && bool(handler));
     if (action->isEnabled()) {
         const bool guarded = !guard.isNull();
@@ -64,15 +64,14 @@ void popUpMenu(QMenu* menu, QPoint screenPosition) {
 QMenu* buildCanvasMenu(const CanvasMenuContext& context, const AppLocalizations& l10n,
                        const ColorScheme& scheme, QPointer<QObject> guard, QWidget* parent) {
     QMenu* menu = newMenu(scheme, parent);
-    addEntry(menu, l10n.menuAddStandaloneNode(), MenuIcon::addBox, scheme, context.addStandaloneNode, true,
+    addEntry(menu, l10n.menuAddStandaloneNode(), Glyph::addBox, scheme, context.addStandaloneNode, true,
              guard);
-    addEntry(menu, l10n.menuAddImageNode(), MenuIcon::addPhoto, scheme, context.addImageNode, true, guard);
-    addEntry(menu, l10n.addChild(), MenuIcon::tree, scheme, context.addChildToSelected, context.hasSelection,
+    addEntry(menu, l10n.menuAddImageNode(), Glyph::addPhoto, scheme, context.addImageNode, true, guard);
+    addEntry(menu, l10n.addChild(), Glyph::addChild, scheme, context.addChildToSelected, context.hasSelection,
              guard);
-    addEntry(menu, l10n.menuAddParent(), MenuIcon::moveDown, scheme, context.addParent, context.hasSelection,
+    addEntry(menu, l10n.menuAddParent(), Glyph::moveDown, scheme, context.addParent, context.hasSelection,
              guard);
-    addEntry(menu, l10n.canvasUnfoldAll(), MenuIcon::unfold, scheme, context.unfoldAll, context.hasFolds,
-             guard);
+    addEntry(menu, l10n.canvasUnfoldAll(), Glyph::unfold, scheme, context.unfoldAll, context.hasFolds, guard);
     return menu;
 }
 
@@ -81,38 +80,37 @@ QMenu* buildNodeMenu(const NodeMenuContext& context, const AppLocalizations& l10
     const NodeMenuFacts& node = context.node;
     const NodeCommandHandlers& h = context.handlers;
     QMenu* menu = newMenu(scheme, parent);
-    addEntry(menu, l10n.editNode(), MenuIcon::pencil, scheme, h.edit, true, guard);
-    addEntry(menu, l10n.menuNotes(), MenuIcon::notes, scheme, h.notes, true, guard);
+    addEntry(menu, l10n.editNode(), Glyph::pencilFine, scheme, h.edit, true, guard);
+    addEntry(menu, l10n.menuNotes(), Glyph::notes, scheme, h.notes, true, guard);
     if (h.timeBudget)
-        addEntry(menu, l10n.stageTimeBudget(), MenuIcon::timer, scheme, h.timeBudget, true, guard);
-    addEntry(menu, l10n.menuNodeLink(), MenuIcon::openInNew, scheme, h.link, true, guard);
-    addEntry(menu, node.hasImage ? l10n.menuReplaceImage() : l10n.menuAddImage(), MenuIcon::image, scheme,
+        addEntry(menu, l10n.stageTimeBudget(), Glyph::timer, scheme, h.timeBudget, true, guard);
+    addEntry(menu, l10n.menuNodeLink(), Glyph::openInNewFine, scheme, h.link, true, guard);
+    addEntry(menu, node.hasImage ? l10n.menuReplaceImage() : l10n.menuAddImage(), Glyph::photo, scheme,
              h.image, true, guard);
     if (node.hasImage)
-        addEntry(menu, l10n.menuRemoveImage(), MenuIcon::hideImage, scheme, h.removeImage, true, guard);
-    addEntry(menu, l10n.addChild(), MenuIcon::tree, scheme, h.addChild, true, guard);
-    addEntry(menu, l10n.menuAddParent(), MenuIcon::moveDown, scheme, h.addParent, true, guard);
-    addEntry(menu, l10n.menuLinkAnotherNode(), MenuIcon::link, scheme, h.startHierarchyLink, true, guard);
-    addEntry(menu, l10n.menuCreateArrow(), MenuIcon::arrowOutward, scheme, h.startReferenceArrow, true,
-             guard);
-    addEntry(menu, colorMenuLabel(l10n), MenuIcon::palette, scheme, h.colors, true, guard);
-    addEntry(menu, l10n.menuUnlinkFromParent(), MenuIcon::linkOff, scheme, h.unlink,
+        addEntry(menu, l10n.menuRemoveImage(), Glyph::hidePhoto, scheme, h.removeImage, true, guard);
+    addEntry(menu, l10n.addChild(), Glyph::addChild, scheme, h.addChild, true, guard);
+    addEntry(menu, l10n.menuAddParent(), Glyph::moveDown, scheme, h.addParent, true, guard);
+    addEntry(menu, l10n.menuLinkAnotherNode(), Glyph::link, scheme, h.startHierarchyLink, true, guard);
+    addEntry(menu, l10n.menuCreateArrow(), Glyph::arrowOutward, scheme, h.startReferenceArrow, true, guard);
+    addEntry(menu, colorMenuLabel(l10n), Glyph::palette, scheme, h.colors, true, guard);
+    addEntry(menu, l10n.menuUnlinkFromParent(), Glyph::linkOff, scheme, h.unlink,
              !node.isRoot && node.hasParent, guard);
     if (node.hasChildren)
         addEntry(menu, node.isCollapsed ? l10n.canvasUnfoldBranch() : l10n.canvasFoldBranch(),
-                 node.isCollapsed ? MenuIcon::unfold : MenuIcon::fold, scheme, h.toggleFold, true, guard);
+                 node.isCollapsed ? Glyph::unfold : Glyph::fold, scheme, h.toggleFold, true, guard);
     menu->addSeparator();
     if (node.hasChildren)
-        addEntry(menu, l10n.menuDeleteOnlyNode(), MenuIcon::split, scheme, h.deleteOnlyNode, !node.isRoot,
+        addEntry(menu, l10n.menuDeleteOnlyNode(), Glyph::split, scheme, h.deleteOnlyNode, !node.isRoot,
                  guard);
-    addEntry(menu, l10n.deleteAction(), MenuIcon::bin, scheme, h.deleteNode, !node.isRoot, guard);
+    addEntry(menu, l10n.deleteAction(), Glyph::bin, scheme, h.deleteNode, !node.isRoot, guard);
     return menu;
 }
 
 QMenu* buildReferenceEdgeMenu(std::function<void()> deleteEdge, const AppLocalizations& l10n,
                               const ColorScheme& scheme, QPointer<QObject> guard, QWidget* parent) {
     QMenu* menu = newMenu(scheme, parent);
-    addEntry(menu, l10n.deleteAction(), MenuIcon::bin, scheme, deleteEdge, true, guard);
+    addEntry(menu, l10n.deleteAction(), Glyph::bin, scheme, deleteEdge, true, guard);
     return menu;
 }
 

@@ -1,7 +1,7 @@
 #include "widgets/canvas_menus/touch_node_action_bar.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/canvas_menus/menu_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/motion/clocked_animation.h"
 
 #include <QFrame>
@@ -89,7 +89,7 @@ void TouchNodeActionBar::setTexts(const AppLocalizations& l10n, const ColorSchem
     m_l10n = &l10n;
     m_scheme = scheme;
     const QString tip = l10n.menuMapActions();
-    m_overflow->setIcon(menuIcon(MenuIcon::moreHorizontal, scheme.onSurfaceVariant));
+    m_overflow->setIcon(glyphIcon(Glyph::moreHorizontal, scheme.onSurfaceVariant));
     m_overflow->setToolTip(tip);
     m_overflow->setAccessibleName(tip);
     QColor pressed = scheme.onSurface;
@@ -117,23 +117,23 @@ void TouchNodeActionBar::rebuild() {
     const AppLocalizations& l10n = *m_l10n;
     const struct {
         QString text;
-        MenuIcon icon;
+        Glyph icon;
         const std::function<void()>* handler;
     } entries[] = {
-        {l10n.editNode(), MenuIcon::pencil, &h.edit},
-        {l10n.menuNotes(), MenuIcon::notes, &h.notes},
-        {l10n.menuNodeLink(), MenuIcon::openInNew, &h.link},
-        {m_context.node.hasImage ? l10n.menuReplaceImage() : l10n.menuNodeImage(), MenuIcon::image, &h.image},
-        {l10n.addChild(), MenuIcon::tree, &h.addChild},
-        {l10n.menuAddParent(), MenuIcon::moveDown, &h.addParent},
-        {l10n.menuLinkAnotherNode(), MenuIcon::link, &h.startHierarchyLink},
-        {l10n.menuCreateArrow(), MenuIcon::arrowOutward, &h.startReferenceArrow},
+        {l10n.editNode(), Glyph::pencilFine, &h.edit},
+        {l10n.menuNotes(), Glyph::notes, &h.notes},
+        {l10n.menuNodeLink(), Glyph::openInNewFine, &h.link},
+        {m_context.node.hasImage ? l10n.menuReplaceImage() : l10n.menuNodeImage(), Glyph::photo, &h.image},
+        {l10n.addChild(), Glyph::addChild, &h.addChild},
+        {l10n.menuAddParent(), Glyph::moveDown, &h.addParent},
+        {l10n.menuLinkAnotherNode(), Glyph::link, &h.startHierarchyLink},
+        {l10n.menuCreateArrow(), Glyph::arrowOutward, &h.startReferenceArrow},
     };
     for (const auto& entry : entries) {
         auto* button = new QToolButton(m_row);
         button->setFixedSize(buttonSize, buttonSize);
         button->setIconSize(QSize(22, 22));
-        button->setIcon(menuIcon(entry.icon, m_scheme.onSurfaceVariant));
+        button->setIcon(glyphIcon(entry.icon, m_scheme.onSurfaceVariant));
         button->setToolTip(entry.text);
         button->setAccessibleName(entry.text);
         button->setAutoRaise(true);

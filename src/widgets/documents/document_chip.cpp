@@ -51,9 +51,9 @@ DocumentChip::DocumentChip(const ReferenceDocument& document, bool selected, con
     setToolTip(document.name());
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(editorIcon(documentIcon(document), scheme.primary).pixmap(20, 20));
+    icon->setPixmap(glyphIcon(documentIcon(document), scheme.primary).pixmap(20, 20));
     m_delete = new QToolButton(this);
-    m_delete->setIcon(editorIcon(EditorIcon::close, scheme.onSurfaceVariant));
+    m_delete->setIcon(glyphIcon(Glyph::close, scheme.onSurfaceVariant));
     m_delete->setIconSize(QSize(18, 18));
     m_delete->setFixedSize(28, 28);
     m_delete->setAutoRaise(true);

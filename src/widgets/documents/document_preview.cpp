@@ -86,7 +86,7 @@ void DocumentPreview::setLook(const AppLocalizations& l10n, const ColorScheme& s
     for (QLabel* label : {m_prompt, m_loading, m_noneMessage})
         label->setPalette(muted);
     if (m_document && m_mode == Mode::noPreview)
-        m_noneIcon->setPixmap(editorIcon(documentIcon(*m_document), scheme.primary).pixmap(48, 48));
+        m_noneIcon->setPixmap(glyphIcon(documentIcon(*m_document), scheme.primary).pixmap(48, 48));
 }
 
 void DocumentPreview::setMode(Mode mode) {
@@ -115,7 +115,7 @@ void DocumentPreview::setMode(Mode mode) {
 void DocumentPreview::showNoPreview() {
     m_pdf->clear();
     if (m_document) {
-        m_noneIcon->setPixmap(editorIcon(documentIcon(*m_document), m_scheme.primary).pixmap(48, 48));
+        m_noneIcon->setPixmap(glyphIcon(documentIcon(*m_document), m_scheme.primary).pixmap(48, 48));
         m_noneName->setText(m_document->name());
     }
     setMode(Mode::noPreview);
@@ -186,7 +186,7 @@ void DocumentPreview::onWorkDone() {
         return;
     }
     if (work.text) {
-        m_text->show(editorIcon(documentIcon(*m_document), m_scheme.primary), m_document->name(), *work.text);
+        m_text->show(glyphIcon(documentIcon(*m_document), m_scheme.primary), m_document->name(), *work.text);
         setMode(Mode::text);
         return;
     }

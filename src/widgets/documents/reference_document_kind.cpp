@@ -5,11 +5,11 @@ bool isPdfDocument(const ReferenceDocument& document) {
            document.name().toLower().endsWith(QLatin1String(".pdf"));
 }
 
-EditorIcon documentIcon(const ReferenceDocument& document) {
+Glyph documentIcon(const ReferenceDocument& document) {
     if (isPdfDocument(document))
-        return EditorIcon::pdfDocument;
+        return Glyph::pdfDocument;
     const QString name = document.name().toLower();
     if (name.endsWith(QLatin1String(".doc")) || name.endsWith(QLatin1String(".docx")))
-        return EditorIcon::textDocument;
-    return EditorIcon::genericFile;
+        return Glyph::textDocument;
+    return Glyph::genericFile;
 }

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/documents/document_chip.h"
 #include "widgets/documents/document_preview.h"
-#include "widgets/editor/editor_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QFrame>
@@ -83,7 +83,7 @@ void ReferenceDocumentsPanel::setLook(const AppLocalizations& l10n, const ColorS
     elideTitle();
     m_add->setToolTip(l10n.editorAddDocument());
     m_add->setAccessibleName(l10n.editorAddDocument());
-    m_add->setIcon(editorIcon(EditorIcon::paperClip, scheme.onSurface));
+    m_add->setIcon(glyphIcon(Glyph::paperClip, scheme.onSurface));
     m_empty->setText(l10n.editorDocumentsEmpty());
     m_strip->setAccessibleName(l10n.editorDocumentsTitle());
     QPalette palette = this->palette();

@@ -24,22 +24,22 @@ QString printActionLabel(EditorPrintAction action, const AppLocalizations& l10n)
     return {};
 }
 
-EditorIcon printActionIcon(EditorPrintAction action) {
+Glyph printActionIcon(EditorPrintAction action) {
     switch (action) {
     case EditorPrintAction::print:
-        return EditorIcon::printer;
+        return Glyph::printer;
     case EditorPrintAction::pdf:
-        return EditorIcon::pdfDocument;
+        return Glyph::pdfDocument;
     case EditorPrintAction::png:
-        return EditorIcon::picture;
+        return Glyph::picture;
     case EditorPrintAction::svg:
-        return EditorIcon::polyline;
+        return Glyph::polyline;
     case EditorPrintAction::opml:
     case EditorPrintAction::freeMind:
-        return EditorIcon::tree;
+        return Glyph::tree;
     case EditorPrintAction::markdown:
     case EditorPrintAction::script:
-        return EditorIcon::textDocument;
+        return Glyph::textDocument;
     }
-    return EditorIcon::printer;
+    return Glyph::printer;
 }

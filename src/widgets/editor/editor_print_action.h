@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/editor/editor_icons.h"
+#include "widgets/icons/icon_set.h"
 
 #include <QList>
 #include <QString>
@@ -12,9 +12,9 @@ class AppLocalizations;
 enum class EditorPrintAction { print, pdf, png, svg, opml, markdown, freeMind, script };
 
 inline QList<EditorPrintAction> allPrintActions() {
-    return {EditorPrintAction::print,   EditorPrintAction::pdf,  EditorPrintAction::png,
-            EditorPrintAction::svg,     EditorPrintAction::opml, EditorPrintAction::markdown,
+    return {EditorPrintAction::print,    EditorPrintAction::pdf,   EditorPrintAction::png,
+            EditorPrintAction::svg,      EditorPrintAction::opml,  EditorPrintAction::markdown,
             EditorPrintAction::freeMind, EditorPrintAction::script};
 }
 QString printActionLabel(EditorPrintAction action, const AppLocalizations& l10n);
-EditorIcon printActionIcon(EditorPrintAction action);
+Glyph printActionIcon(EditorPrintAction action);

@@ -1,10 +1,10 @@
 #include "widgets/editor/editor_toolbar.h"
 
-#include "widgets/theme/app_theme.h"
 #include "widgets/spelling/spelling_menu.h"
+#include "widgets/theme/app_theme.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/stage/stage_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/zoom_level_button.h"
 
 #include <QHBoxLayout>
@@ -126,18 +126,18 @@ void EditorToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sch
     m_l10n = &l10n;
     m_scheme = scheme;
     const QColor ink = scheme.onSurface;
-    m_home->setIcon(editorIcon(EditorIcon::back, ink));
-    m_undo->setIcon(editorIcon(EditorIcon::undo, ink));
-    m_redo->setIcon(editorIcon(EditorIcon::redo, ink));
-    m_addDocument->setIcon(editorIcon(EditorIcon::paperClip, ink));
-    m_save->setIcon(editorIcon(EditorIcon::save, ink));
-    m_export->setIcon(editorIcon(EditorIcon::share, ink));
-    m_print->setIcon(editorIcon(EditorIcon::printer, ink));
-    m_overflow->setIcon(editorIcon(EditorIcon::moreVertical, ink));
-    m_preflight->setIcon(stageIcon(StageIcon::preflight, ink));
+    m_home->setIcon(glyphIcon(Glyph::back, ink));
+    m_undo->setIcon(glyphIcon(Glyph::undo, ink));
+    m_redo->setIcon(glyphIcon(Glyph::redo, ink));
+    m_addDocument->setIcon(glyphIcon(Glyph::paperClip, ink));
+    m_save->setIcon(glyphIcon(Glyph::save, ink));
+    m_export->setIcon(glyphIcon(Glyph::share, ink));
+    m_print->setIcon(glyphIcon(Glyph::printer, ink));
+    m_overflow->setIcon(glyphIcon(Glyph::moreVertical, ink));
+    m_preflight->setIcon(glyphPixmapIcon(Glyph::preflight, ink));
     m_zoom->setLocalizations(l10n);
-    m_stage->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
-    m_stageIcon->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
+    m_stage->setIcon(glyphIcon(Glyph::fullScreen, scheme.onPrimary));
+    m_stageIcon->setIcon(glyphIcon(Glyph::fullScreen, scheme.onPrimary));
     // As tall as the icon buttons beside it (the application's buttons are shorter), with the
     // focus ring of every filled control.
     const QString filled = QStringLiteral("background: %1; color: %2; border: none; border-radius: 20px;"
@@ -170,7 +170,7 @@ void EditorToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sch
 void EditorToolbar::fillPrintMenu(QMenu* menu) {
     for (EditorPrintAction action : allPrintActions()) {
         const QString label = printActionLabel(action, *m_l10n);
-        QAction* item = menu->addAction(editorIcon(printActionIcon(action), m_scheme.onSurface), label);
+        QAction* item = menu->addAction(glyphIcon(printActionIcon(action), m_scheme.onSurface), label);
         item->setToolTip(label);
         connect(item, &QAction::triggered, this, [this, action] { Q_EMIT printActionRequested(action); });
     }
@@ -201,8 +201,8 @@ void EditorToolbar::refreshTips() {
     m_busy->setAccessibleName(t.editorExportRunning());
     m_busy->setToolTip(t.editorExportRunning());
     const QColor ink = m_scheme.onSurface;
-    m_documents->setIcon(editorIcon(m_showDocuments ? EditorIcon::folderFilled : EditorIcon::folder, ink));
-    m_outline->setIcon(editorIcon(m_showOutline ? EditorIcon::sidebarFilled : EditorIcon::sidebar, ink));
+    m_documents->setIcon(glyphIcon(m_showDocuments ? Glyph::folderFilled : Glyph::folder, ink));
+    m_outline->setIcon(glyphIcon(m_showOutline ? Glyph::sidebarFilled : Glyph::sidebar, ink));
 }
 
 void EditorToolbar::setState(const QString& title, bool showOutline, bool showDocuments, bool canUndo,
@@ -244,20 +244,20 @@ QMenu* EditorToolbar::buildOverflowMenu(QWidget* parent) {
     const AppLocalizations& t = *m_l10n;
     menu->setAccessibleName(t.editorMoreActions());
     const QColor ink = m_scheme.onSurface;
-    auto add = [&](EditorIcon icon, const QString& label, bool enabled, auto signal) {
-        QAction* action = menu->addAction(editorIcon(icon, ink), label);
+    auto add = [&](Glyph icon, const QString& label, bool enabled, auto signal) {
+        QAction* action = menu->addAction(glyphIcon(icon, ink), label);
         action->setEnabled(enabled);
         action->setToolTip(label);
         connect(action, &QAction::triggered, this, signal);
     };
     if (m_width < kUndoRedoMin) {
-        add(EditorIcon::undo, t.editorUndo(), m_canUndo, &EditorToolbar::undoRequested);
-        add(EditorIcon::redo, t.editorRedo(), m_canRedo, &EditorToolbar::redoRequested);
+        add(Glyph::undo, t.editorUndo(), m_canUndo, &EditorToolbar::undoRequested);
+        add(Glyph::redo, t.editorRedo(), m_canRedo, &EditorToolbar::redoRequested);
     }
     if (m_width < kAddDocumentMin)
-        add(EditorIcon::paperClip, t.editorAddDocument(), true, &EditorToolbar::addDocumentRequested);
+        add(Glyph::paperClip, t.editorAddDocument(), true, &EditorToolbar::addDocumentRequested);
     if (m_width < kSaveMin)
-        add(EditorIcon::save, t.save(), true, &EditorToolbar::saveRequested);
+        add(Glyph::save, t.save(), true, &EditorToolbar::saveRequested);
     if (m_width < kPrintMin)
         fillPrintMenu(menu);
     return menu;

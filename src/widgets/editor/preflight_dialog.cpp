@@ -6,10 +6,9 @@
 #include "painting/picture_decode.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/canvas/mind_map_canvas.h"
-#include "widgets/canvas_menus/menu_icons.h"
 #include "widgets/documents/document_preview_probe.h"
 #include "widgets/documents/reference_document_kind.h"
-#include "widgets/editor/editor_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/color_scheme.h"
 #include "widgets/ui_context.h"
 
@@ -98,11 +97,11 @@ void PreflightDialog::setFindings(const QList<PreflightFinding>& findings, const
                  map ? map->referenceDocuments() : QList<ReferenceDocument>()) {
                 if (document.id() == finding.documentId) {
                     name = document.name();
-                    mark = editorIcon(documentIcon(document), m_markColor);
+                    mark = glyphIcon(documentIcon(document), m_markColor);
                 }
             }
             if (mark.isNull())
-                mark = editorIcon(EditorIcon::genericFile, m_markColor);
+                mark = glyphIcon(Glyph::genericFile, m_markColor);
         } else {
             const ZarnNode* node = map ? map->findNode(finding.nodeId) : nullptr;
             name = node ? node->text().simplified() : QString();
@@ -110,19 +109,19 @@ void PreflightDialog::setFindings(const QList<PreflightFinding>& findings, const
             case PreflightKind::linkWithoutScheme:
             case PreflightKind::linkInvalid:
             case PreflightKind::linkNotAddress:
-                mark = menuIcon(MenuIcon::link, m_markColor);
+                mark = glyphIcon(Glyph::link, m_markColor);
                 break;
             case PreflightKind::brokenPicture:
-                mark = menuIcon(MenuIcon::image, m_markColor);
+                mark = glyphIcon(Glyph::photo, m_markColor);
                 break;
             case PreflightKind::smallText:
-                mark = editorIcon(EditorIcon::textSize, m_markColor);
+                mark = glyphIcon(Glyph::textSize, m_markColor);
                 break;
             case PreflightKind::misspelledWords:
-                mark = editorIcon(EditorIcon::textDocument, m_markColor);
+                mark = glyphIcon(Glyph::textDocument, m_markColor);
                 break;
             default:
-                mark = editorIcon(EditorIcon::smallCircle, m_markColor);
+                mark = glyphIcon(Glyph::smallCircle, m_markColor);
                 break;
             }
         }

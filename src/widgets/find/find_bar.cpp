@@ -1,7 +1,7 @@
 #include "widgets/find/find_bar.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/editor/editor_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QAction>
@@ -144,7 +144,7 @@ void FindBar::setLook(const AppLocalizations& l10n, const ColorScheme& scheme) {
     m_inNotes->setText(l10n.writingReplaceInNotes());
     m_previous->setIcon(findIcon(FindIcon::up, scheme.onSurfaceVariant));
     m_next->setIcon(findIcon(FindIcon::down, scheme.onSurfaceVariant));
-    m_close->setIcon(editorIcon(EditorIcon::close, scheme.onSurfaceVariant));
+    m_close->setIcon(glyphIcon(Glyph::close, scheme.onSurfaceVariant));
     for (QAction* action : m_field->actions()) {
         if (action->property("zarnFindIcon").toBool())
             m_field->removeAction(action);

@@ -3,8 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/home/flow_layout.h"
-#include "widgets/home/line_icons.h"
 #include "widgets/home/tag_chip.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/theme/color_scheme.h"
 
@@ -46,7 +46,7 @@ EditTagsDialog::EditTagsDialog(const QStringList& mapTags, const QStringList& al
     m_field->setPlaceholderText(l10n.homeNewTagHint());
     m_field->setAccessibleName(l10n.homeNewTagHint());
     m_add = new QToolButton(content);
-    m_add->setIcon(line_icons::icon(line_icons::Icon::plus, scheme.primary));
+    m_add->setIcon(glyphIcon(Glyph::plus, scheme.primary));
     m_add->setIconSize(QSize(22, 22));
     m_add->setToolTip(l10n.homeAddTag());
     m_add->setAccessibleName(l10n.homeAddTag());

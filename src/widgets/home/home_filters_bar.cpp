@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/home/flow_layout.h"
-#include "widgets/home/line_icons.h"
 #include "widgets/home/tag_chip.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QAction>
@@ -140,11 +140,9 @@ void HomeFiltersBar::setScheme(const ColorScheme& scheme) {
     const QList<QAction*> actions = m_search->actions();
     for (QAction* action : actions)
         m_search->removeAction(action);
-    m_search->addAction(line_icons::icon(line_icons::Icon::search, scheme.onSurfaceVariant),
-                        QLineEdit::LeadingPosition);
-    m_sortIcon->setPixmap(
-        line_icons::pixmap(line_icons::Icon::sort, scheme.onSurfaceVariant, 20, devicePixelRatioF()));
-    m_reset->setIcon(line_icons::icon(line_icons::Icon::refresh, scheme.onSurfaceVariant));
+    m_search->addAction(glyphIcon(Glyph::search, scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    m_sortIcon->setPixmap(glyphPixmap(Glyph::sort, scheme.onSurfaceVariant, 20, devicePixelRatioF()));
+    m_reset->setIcon(glyphIcon(Glyph::refresh, scheme.onSurfaceVariant));
 }
 
 void HomeFiltersBar::setCompact(bool compact) {

@@ -1,7 +1,7 @@
 #include "widgets/home/home_top_bar.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/home/line_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/color_scheme.h"
 #include "widgets/zarn_map_logo.h"
 
@@ -12,8 +12,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
-
-using line_icons::Icon;
 
 HomeTopBar::HomeTopBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homeTopBar"));
@@ -150,17 +148,17 @@ void HomeTopBar::setScheme(const ColorScheme& scheme) {
                  scheme.primary.name(), hover.name(QColor::HexArgb), scheme.onPrimary.name(),
                  scheme.primaryContainer.name(), scheme.surfaceContainer.name(),
                  scheme.secondaryContainer.name()));
-    m_settings->setIcon(line_icons::icon(Icon::settings, scheme.primary));
-    m_emptyTrash->setIcon(line_icons::icon(Icon::sweep, scheme.primary));
-    m_import->setIcon(line_icons::icon(Icon::upload, scheme.primary));
-    m_importZarnMap->setIcon(line_icons::icon(Icon::file, scheme.onSurfaceVariant));
-    m_importWord->setIcon(line_icons::icon(Icon::document, scheme.onSurfaceVariant));
-    m_importOpml->setIcon(line_icons::icon(Icon::tree, scheme.onSurfaceVariant));
-    m_importOtherEditor->setIcon(line_icons::icon(Icon::unarchive, scheme.onSurfaceVariant));
-    m_newMapIconFilled = line_icons::icon(Icon::plus, scheme.onPrimary);
-    m_newMapIconTinted = line_icons::icon(Icon::plus, scheme.onPrimaryContainer);
-    m_homeIcon = line_icons::icon(Icon::home, scheme.primary);
-    m_trashIcon = line_icons::icon(Icon::trash, scheme.primary);
+    m_settings->setIcon(glyphIcon(Glyph::settings, scheme.primary));
+    m_emptyTrash->setIcon(glyphIcon(Glyph::sweep, scheme.primary));
+    m_import->setIcon(glyphIcon(Glyph::upload, scheme.primary));
+    m_importZarnMap->setIcon(glyphIcon(Glyph::fileFine, scheme.onSurfaceVariant));
+    m_importWord->setIcon(glyphIcon(Glyph::documentFine, scheme.onSurfaceVariant));
+    m_importOpml->setIcon(glyphIcon(Glyph::treeFine, scheme.onSurfaceVariant));
+    m_importOtherEditor->setIcon(glyphIcon(Glyph::unarchive, scheme.onSurfaceVariant));
+    m_newMapIconFilled = glyphIcon(Glyph::plus, scheme.onPrimary);
+    m_newMapIconTinted = glyphIcon(Glyph::plus, scheme.onPrimaryContainer);
+    m_homeIcon = glyphIcon(Glyph::home, scheme.primary);
+    m_trashIcon = glyphIcon(Glyph::trash, scheme.primary);
     refresh();
 }
 

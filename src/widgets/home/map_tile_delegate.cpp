@@ -1,8 +1,8 @@
 #include "widgets/home/map_tile_delegate.h"
 
-#include "widgets/home/line_icons.h"
 #include "widgets/home/map_filter.h"
 #include "widgets/home/map_list_model.h"
+#include "widgets/icons/icon_set.h"
 
 #include <QAbstractItemView>
 #include <QCursor>
@@ -66,8 +66,7 @@ MapTileDelegate::MapTileDelegate(QAbstractItemView* view) : QStyledItemDelegate(
 
 void MapTileDelegate::setScheme(const ColorScheme& scheme) {
     m_scheme = scheme;
-    m_dots = line_icons::pixmap(line_icons::Icon::moreVertical, scheme.onSurfaceVariant, 22,
-                                m_view->devicePixelRatioF());
+    m_dots = glyphPixmap(Glyph::moreVerticalFine, scheme.onSurfaceVariant, 22, m_view->devicePixelRatioF());
 }
 
 void MapTileDelegate::setTexts(std::function<QString(const QString&)> lastModified,

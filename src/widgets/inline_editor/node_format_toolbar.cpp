@@ -1,6 +1,6 @@
 #include "widgets/inline_editor/node_format_toolbar.h"
 
-#include "widgets/editor/editor_icons.h"
+#include "widgets/icons/icon_set.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -111,11 +111,11 @@ QToolButton* NodeFormatToolbar::button(StyleCommand command) const {
 void NodeFormatToolbar::setScheme(const ColorScheme& scheme) {
     m_scheme = scheme;
     const QColor ink = scheme.onSurface;
-    m_size->setIcon(editorIcon(EditorIcon::textSize, ink));
-    m_bold->setIcon(editorIcon(EditorIcon::bold, ink));
-    m_italic->setIcon(editorIcon(EditorIcon::italic, ink));
-    m_underline->setIcon(editorIcon(EditorIcon::underline, ink));
-    m_bullets->setIcon(editorIcon(EditorIcon::bulletList, ink));
+    m_size->setIcon(glyphIcon(Glyph::textSize, ink));
+    m_bold->setIcon(glyphIcon(Glyph::bold, ink));
+    m_italic->setIcon(glyphIcon(Glyph::italic, ink));
+    m_underline->setIcon(glyphIcon(Glyph::underline, ink));
+    m_bullets->setIcon(glyphIcon(Glyph::bulletList, ink));
     update();
 }
 

@@ -1,6 +1,6 @@
 #include "widgets/outline/outline_delegate.h"
 
-#include "widgets/editor/editor_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/outline/outline_model.h"
 
 #include <QAbstractItemView>
@@ -17,10 +17,10 @@ void OutlineDelegate::setLook(const ColorScheme& scheme, QString emptyLabel, QSt
     m_emptyLabel = std::move(emptyLabel);
     m_editTip = std::move(editTip);
     m_addTip = std::move(addTip);
-    m_tree = editorIcon(EditorIcon::tree, scheme.onSurfaceVariant);
-    m_dot = editorIcon(EditorIcon::smallCircle, scheme.onSurfaceVariant);
-    m_edit = editorIcon(EditorIcon::pencil, scheme.onSurface);
-    m_add = editorIcon(EditorIcon::addCircle, scheme.onSurface);
+    m_tree = glyphIcon(Glyph::tree, scheme.onSurfaceVariant);
+    m_dot = glyphIcon(Glyph::smallCircle, scheme.onSurfaceVariant);
+    m_edit = glyphIcon(Glyph::pencil, scheme.onSurface);
+    m_add = glyphIcon(Glyph::addCircle, scheme.onSurface);
 }
 
 QRect OutlineDelegate::addRect(const QRect& rowRect) {

@@ -1,7 +1,7 @@
 #include "widgets/settings/about_panel.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/home/line_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/color_scheme.h"
 #include "widgets/zarn_map_logo.h"
 
@@ -54,7 +54,7 @@ void AboutPanel::retranslate(const AppLocalizations& l10n) {
 
 void AboutPanel::setScheme(const ColorScheme& scheme) {
     const qreal ratio = devicePixelRatioF();
-    m_supportIcon->setPixmap(line_icons::pixmap(line_icons::Icon::mail, scheme.primary, 20, ratio));
-    m_rightsIcon->setPixmap(line_icons::pixmap(line_icons::Icon::copyright, scheme.primary, 20, ratio));
-    m_creditIcon->setPixmap(line_icons::pixmap(line_icons::Icon::heart, scheme.primary, 20, ratio));
+    m_supportIcon->setPixmap(glyphPixmap(Glyph::mail, scheme.primary, 20, ratio));
+    m_rightsIcon->setPixmap(glyphPixmap(Glyph::copyright, scheme.primary, 20, ratio));
+    m_creditIcon->setPixmap(glyphPixmap(Glyph::heart, scheme.primary, 20, ratio));
 }

@@ -3,8 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/home/flow_layout.h"
-#include "widgets/home/line_icons.h"
 #include "widgets/home/when_done.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/settings/import_mode_dialog.h"
 #include "widgets/ui_context.h"
 
@@ -56,8 +56,8 @@ void BackupPanel::retranslate() {
 
 void BackupPanel::restyle() {
     const ColorScheme& scheme = m_context.scheme();
-    m_export->setIcon(line_icons::icon(line_icons::Icon::archive, scheme.onPrimary));
-    m_import->setIcon(line_icons::icon(line_icons::Icon::unarchive, scheme.primary));
+    m_export->setIcon(glyphIcon(Glyph::archive, scheme.onPrimary));
+    m_import->setIcon(glyphIcon(Glyph::unarchive, scheme.primary));
 }
 
 void BackupPanel::setBusy(bool busy) {

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SettingsSection::SettingsSection(line_icons::Icon icon, QWidget* content, QWidget* parent)
+SettingsSection::SettingsSection(Glyph icon, QWidget* content, QWidget* parent)
     : QFrame(parent), m_iconName(icon) {
     setObjectName(QStringLiteral("settingsSection"));
     auto* column = new QVBoxLayout(this);
@@ -40,7 +40,7 @@ void SettingsSection::setTexts(const QString& title, const QString& description)
 }
 
 void SettingsSection::setScheme(const ColorScheme& scheme) {
-    m_icon->setPixmap(line_icons::pixmap(m_iconName, scheme.primary, 24, devicePixelRatioF()));
+    m_icon->setPixmap(glyphPixmap(m_iconName, scheme.primary, 24, devicePixelRatioF()));
 }
 
 QString SettingsSection::title() const {

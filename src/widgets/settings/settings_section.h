@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/home/line_icons.h"
+#include "widgets/icons/icon_set.h"
 
 #include <QFrame>
 
@@ -13,14 +13,14 @@ class SettingsSection : public QFrame {
     Q_OBJECT
 
 public:
-    SettingsSection(line_icons::Icon icon, QWidget* content, QWidget* parent = nullptr);
+    SettingsSection(Glyph icon, QWidget* content, QWidget* parent = nullptr);
 
     void setTexts(const QString& title, const QString& description);
     void setScheme(const ColorScheme& scheme);
     QString title() const;
 
 private:
-    line_icons::Icon m_iconName;
+    Glyph m_iconName;
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_description;

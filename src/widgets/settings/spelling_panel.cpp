@@ -28,7 +28,7 @@ SpellingPanel::SpellingPanel(UiContext& context, QWidget* parent) : QWidget(pare
 
 SettingsSection* SpellingPanel::makeSection(UiContext& context, QWidget* parent) {
     auto* panel = new SpellingPanel(context);
-    panel->m_section = new SettingsSection(line_icons::Icon::document, panel, parent);
+    panel->m_section = new SettingsSection(Glyph::documentFine, panel, parent);
     panel->retranslate();
     return panel->m_section;
 }

@@ -4,7 +4,7 @@
 #include "state/zarn_map_controller.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/home/flow_layout.h"
-#include "widgets/home/line_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/ui_context.h"
 
 #include <QAction>
@@ -86,9 +86,8 @@ void TagManagementPanel::refresh() {
 
     const AppLocalizations& l10n = m_context.l10n();
     const ColorScheme& scheme = m_context.scheme();
-    const QIcon deleteIcon = line_icons::icon(line_icons::Icon::trash, scheme.error);
-    const QPixmap tagIcon =
-        line_icons::pixmap(line_icons::Icon::tag, scheme.primary, 20, devicePixelRatioF());
+    const QIcon deleteIcon = glyphIcon(Glyph::trash, scheme.error);
+    const QPixmap tagIcon = glyphPixmap(Glyph::tag, scheme.primary, 20, devicePixelRatioF());
     m_tileLayout->clear();
     for (qsizetype i = 0; i < tags.size(); ++i) {
         const QString& tag = tags.at(i);
@@ -144,9 +143,8 @@ void TagManagementPanel::restyle() {
     const QList<QAction*> actions = m_field->actions();
     for (QAction* action : actions)
         m_field->removeAction(action);
-    m_field->addAction(line_icons::icon(line_icons::Icon::tag, scheme.onSurfaceVariant),
-                       QLineEdit::LeadingPosition);
-    m_add->setIcon(line_icons::icon(line_icons::Icon::plus, scheme.onPrimary));
+    m_field->addAction(glyphIcon(Glyph::tag, scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    m_add->setIcon(glyphIcon(Glyph::plus, scheme.onPrimary));
     m_stale = true;
     refresh();
 }

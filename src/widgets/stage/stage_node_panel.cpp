@@ -1,7 +1,7 @@
 #include "widgets/stage/stage_node_panel.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/stage/stage_icons.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QFrame>
@@ -113,12 +113,12 @@ void StageNodePanel::setLook(const AppLocalizations& l10n, const ColorScheme& sc
     m_border = scheme.outline;
     m_border.setAlphaF(0.70f);
     m_textColor = scheme.onSurface;
-    m_close->setIcon(stageIcon(StageIcon::close, scheme.onSurfaceVariant));
+    m_close->setIcon(glyphPixmapIcon(Glyph::close, scheme.onSurfaceVariant));
     m_close->setToolTip(l10n.cancel());
     m_close->setAccessibleName(l10n.cancel());
     m_openLink->setText(l10n.stageOpenLink());
     m_openLink->setAccessibleName(l10n.stageOpenLink());
-    m_openLink->setIcon(stageIcon(StageIcon::openInNew, scheme.onPrimary));
+    m_openLink->setIcon(glyphPixmapIcon(Glyph::openInNew, scheme.onPrimary));
     m_openLink->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
                        " padding: 0 22px 0 16px; font-size: 15px; font-weight: 600; }"

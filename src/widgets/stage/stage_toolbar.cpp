@@ -1,8 +1,8 @@
 #include "widgets/stage/stage_toolbar.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/icons/icon_set.h"
 #include "widgets/stage/stage_budget_display.h"
-#include "widgets/stage/stage_icons.h"
 #include "widgets/theme/color_scheme.h"
 #include "widgets/zoom_level_button.h"
 
@@ -206,7 +206,7 @@ void StageToolbar::setTimer(const QString& text, bool running) {
 void StageToolbar::updateTimerButton() {
     if (!m_l10n)
         return;
-    m_play->setIcon(stageIcon(m_running ? StageIcon::pause : StageIcon::play, m_playColor));
+    m_play->setIcon(glyphPixmapIcon(m_running ? Glyph::pause : Glyph::play, m_playColor));
     const QString tip = m_running ? m_l10n->stagePauseTimer() : m_l10n->stageStartTimer();
     m_play->setToolTip(tip);
     m_play->setAccessibleName(tip);
@@ -245,19 +245,19 @@ void StageToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sche
 
     m_exit->setText(l10n.stageExit());
     m_exit->setAccessibleName(l10n.stageExit());
-    m_exit->setIcon(stageIcon(StageIcon::exitFullScreen, scheme.onSurface));
+    m_exit->setIcon(glyphPixmapIcon(Glyph::exitFullScreen, scheme.onSurface));
     m_time->setAccessibleName(l10n.namedValue(l10n.stageTimer(), m_time->text()));
-    m_resetTimer->setIcon(stageIcon(StageIcon::replay, scheme.onSurface));
+    m_resetTimer->setIcon(glyphPixmapIcon(Glyph::replay, scheme.onSurface));
     m_resetTimer->setToolTip(l10n.stageResetTimer());
     m_resetTimer->setAccessibleName(l10n.stageResetTimer());
-    m_textSize->setIcon(stageIcon(StageIcon::textSize, scheme.onSecondaryContainer));
+    m_textSize->setIcon(glyphPixmapIcon(Glyph::textScale, scheme.onSecondaryContainer));
     m_textSize->setToolTip(l10n.stageTextSize());
     m_textSize->setAccessibleName(l10n.stageTextSize());
     m_slider->setAccessibleName(l10n.stageTextSize());
-    m_resetView->setIcon(stageIcon(StageIcon::centerFocus, scheme.onSecondaryContainer));
+    m_resetView->setIcon(glyphPixmapIcon(Glyph::centerFocus, scheme.onSecondaryContainer));
     m_resetView->setToolTip(l10n.stageResetView());
     m_resetView->setAccessibleName(l10n.stageResetView());
-    m_presenter->setIcon(stageIcon(StageIcon::presenter, scheme.onSecondaryContainer));
+    m_presenter->setIcon(glyphPixmapIcon(Glyph::presenter, scheme.onSecondaryContainer));
     m_presenter->setToolTip(l10n.stagePresenterView());
     m_presenter->setAccessibleName(l10n.stagePresenterView());
     updateTimerButton();

@@ -74,17 +74,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mime");
         QTest::addColumn<bool>("pdf");
         QTest::addColumn<int>("icon");
-        QTest::newRow("upper-case pdf name")
-            << "REPORT.PDF"
-            << "application/octet-stream" << true << int(EditorIcon::pdfDocument);
+        QTest::newRow("upper-case pdf name") << "REPORT.PDF"
+                                             << "application/octet-stream" << true << int(Glyph::pdfDocument);
         QTest::newRow("pdf type, docx name") << "notes.pdf.docx"
-                                             << "application/pdf" << true << int(EditorIcon::pdfDocument);
+                                             << "application/pdf" << true << int(Glyph::pdfDocument);
         QTest::newRow("word") << "talk.DOCX"
-                              << "" << false << int(EditorIcon::textDocument);
+                              << "" << false << int(Glyph::textDocument);
         QTest::newRow("legacy word") << "old.doc"
-                                     << "" << false << int(EditorIcon::textDocument);
+                                     << "" << false << int(Glyph::textDocument);
         QTest::newRow("other") << "data.bin"
-                               << "" << false << int(EditorIcon::genericFile);
+                               << "" << false << int(Glyph::genericFile);
     }
 
     void kinds() {
