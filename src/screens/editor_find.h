@@ -44,6 +44,9 @@ public:
     // The one way a match is shown: selected (its folded branch opened) and brought into view.
     void goToMatch(const QString& nodeId);
 
+Q_SIGNALS:
+    void openChanged(bool open);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -60,6 +60,7 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     m_find = new EditorFind(
         m_context, *m_canvas, [this] { takeKeyboardFocus(); }, this);
     m_clipboard = std::make_unique<EditorClipboard>(m_context);
+    connectFindAndClipboard();
 
     // The keyboard's place on the screen sits right after "Home": one Shift+Tab reaches it (Tab
     // itself adds a child while a node is selected).
@@ -164,6 +165,32 @@ void EditorScreen::connectActions() {
     connect(m_actions->zoomOut, &QAction::triggered, this,
             [this] { m_canvas->zoomAboutSelection(1 / kKeyZoomStep); });
     connect(m_actions->openStage, &QAction::triggered, this, &EditorScreen::stageRequested);
+}
+
+void EditorScreen::connectFindAndClipboard() {
+    connect(m_find, &EditorFind::openChanged, m_actions, &EditorActions::setFindOpen);
+    connect(m_actions->find, &QAction::triggered, this, [this] {
+        m_canvas->commitEditing();
+        m_find->open();
+    });
+    connect(m_actions->replace, &QAction::triggered, this, [this] {
+        m_canvas->commitEditing();
+        m_find->openReplace();
+    });
+    // F3 and Shift+F3 open the bar before they step through its matches.
+    auto step = [this](void (EditorFind::*move)()) {
+        if (!m_find->isOpen()) {
+            m_actions->find->trigger();
+            return;
+        }
+        (m_find->*move)();
+    };
+    connect(m_actions->findNext, &QAction::triggered, this, [step] { step(&EditorFind::next); });
+    connect(m_actions->findPrevious, &QAction::triggered, this, [step] { step(&EditorFind::previous); });
+    connect(m_actions->closeFind, &QAction::triggered, m_find, &EditorFind::close);
+    connect(m_actions->copy, &QAction::triggered, this, [this] { m_clipboard->copySelected(); });
+    connect(m_actions->cut, &QAction::triggered, this, [this] { m_clipboard->cutSelected(); });
+    connect(m_actions->paste, &QAction::triggered, this, [this] { m_clipboard->paste(); });
 }
 
 void EditorScreen::connectToolbar() {
@@ -380,7 +407,7 @@ bool EditorScreen::handleKey(QKeyEvent* event) {
         m_canvas->cancelPendingLink();
         return true;
     }
-    if (handleFindPasteKey(*event) || openNodeMenuFromKeyboard(*event))
+    if (openNodeMenuFromKeyboard(*event))
         return true;
     return m_actions->triggerKey(*event, isTextInputFocused());
 }
