@@ -200,10 +200,7 @@ void EditorScreen::connectToolbar() {
         m_context.controller().renameSelectedMap(title);
         takeKeyboardFocus();
     });
-    connect(m_toolbar, &EditorToolbar::undoRequested, m_actions->undo, &QAction::trigger);
-    connect(m_toolbar, &EditorToolbar::redoRequested, m_actions->redo, &QAction::trigger);
-    connect(m_toolbar, &EditorToolbar::saveRequested, m_actions->save, &QAction::trigger);
-    connect(m_toolbar, &EditorToolbar::stageRequested, m_actions->openStage, &QAction::trigger);
+    m_toolbar->setCommands(m_actions->undo, m_actions->redo, m_actions->save, m_actions->openStage);
     connect(m_toolbar, &EditorToolbar::exportRequested, this, &EditorScreen::exportSelectedMap);
     connect(m_toolbar, &EditorToolbar::preflightRequested, this,
             [this] { openPreflightDialog(m_context, m_canvas, this); });
@@ -244,6 +241,7 @@ void EditorScreen::applyLook() {
     setPalette(palette);
     m_toolbar->setLook(l10n, scheme);
     m_actions->setTexts(l10n);
+    m_actions->setLook(scheme);
     m_outline->setLook(l10n, scheme);
     m_documents->setLook(l10n, scheme);
     m_canvas->setColorScheme(scheme);
@@ -297,8 +295,7 @@ void EditorScreen::refresh() {
     }
     m_pages->setCurrentWidget(m_editor);
     const ControllerChange& change = controller.lastChange();
-    m_toolbar->setState(map->title(), controller.showOutline(), controller.showReferenceDocuments(),
-                        controller.canUndo(), controller.canRedo());
+    m_toolbar->setState(map->title(), controller.showOutline(), controller.showReferenceDocuments());
     updateMetrics();
     if (controller.showOutline())
         m_outline->setMap(*map, controller.selectedNodeId(), &change);

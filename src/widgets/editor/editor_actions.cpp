@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
+#include "widgets/editor/editor_icons.h"
+#include "widgets/theme/color_scheme.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -110,6 +112,14 @@ void EditorActions::setTexts(const AppLocalizations& l10n) {
     find->setText(l10n.editorFindBar());
     replace->setText(l10n.writingReplace());
     closeFind->setText(l10n.editorFindClose());
+}
+
+void EditorActions::setLook(const ColorScheme& scheme) {
+    undo->setIcon(editorIcon(EditorIcon::undo, scheme.onSurface));
+    redo->setIcon(editorIcon(EditorIcon::redo, scheme.onSurface));
+    save->setIcon(editorIcon(EditorIcon::save, scheme.onSurface));
+    // On the filled stage button.
+    openStage->setIcon(editorIcon(EditorIcon::fullScreen, scheme.onPrimary));
 }
 
 EditorActions::State EditorActions::stateOf(const ZarnMapController& controller) const {

@@ -8,6 +8,7 @@
 
 class AppLocalizations;
 class QAction;
+struct ColorScheme;
 class QKeyEvent;
 class ZarnMapController;
 
@@ -69,6 +70,8 @@ public:
     const QList<QAction*>& all() const { return m_all; }
 
     void setTexts(const AppLocalizations& l10n);
+    // The icons of the commands the toolbar shows.
+    void setLook(const ColorScheme& scheme);
     // Enables the actions for this state (refresh() reads it from the controller).
     void setState(const State& state);
     void refresh();

@@ -188,11 +188,13 @@ private Q_SLOTS:
                 // A canvas whose host listens to every node command but folding.
                 MindMapCanvas host;
                 CanvasInputs inputs;
+                // The root has a picture and a child.
                 inputs.map = MapBuilder("m")
                                  .node({.id = "r", .imageData = QByteArray("AAAA")})
                                  .child("a", "r")
                                  .free("f")
-                                 .build();
+                                 .build()
+                                 .copyWith({.rootNodeId = QStringLiteral("r")});
                 inputs.visibleNodes = inputs.map.nodes();
                 host.setInputs(inputs);
                 host.setLocalizations(l10n);
