@@ -130,6 +130,10 @@ void CanvasCommands::setTexts() {
     const AppLocalizations& l10n = m_canvas->localizations()
                                        ? *m_canvas->localizations()
                                        : lookupAppLocalizations(QLocale(QLocale::English));
+    if (&l10n == m_textsLanguage && m_textsFacts == m_facts)
+        return;
+    m_textsLanguage = &l10n;
+    m_textsFacts = m_facts;
     const NodeMenuFacts& f = m_facts;
     edit->setText(l10n.editNode());
     notes->setText(l10n.menuNotes());

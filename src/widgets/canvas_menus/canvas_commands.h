@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+class AppLocalizations;
 class QAction;
 class MindMapCanvas;
 
@@ -18,6 +19,8 @@ struct NodeMenuFacts {
     bool hasChildren = false;
     bool hasImage = false;
     bool isCollapsed = false;
+
+    bool operator==(const NodeMenuFacts&) const = default;
 };
 
 // The commands of the canvas's node, canvas and arrow menus and of its touch action bar, one QAction
@@ -92,6 +95,9 @@ private:
     bool m_fromTouch = false;
     NodeMenuFacts m_facts;
     bool m_nodeAimed = false;
+    // What the texts were last set for: the canvas refreshes the commands on every rebuild.
+    const AppLocalizations* m_textsLanguage = nullptr;
+    std::optional<NodeMenuFacts> m_textsFacts;
     QColor m_iconInk;
     std::optional<bool> m_foldIconUnfolds;
 };

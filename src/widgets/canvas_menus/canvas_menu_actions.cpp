@@ -71,10 +71,6 @@ bool CanvasMenuActions::isEditable() const {
     return m_canvas && !m_canvas->inputs().readOnly && !m_canvas->inputs().stageMode;
 }
 
-bool CanvasMenuActions::nodeShown(const QString& nodeId) const {
-    return m_canvas && m_canvas->scene().item(nodeId) != nullptr;
-}
-
 const AppLocalizations& CanvasMenuActions::l10n() const {
     if (m_canvas && m_canvas->localizations())
         return *m_canvas->localizations();

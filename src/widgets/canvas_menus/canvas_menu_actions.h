@@ -64,7 +64,6 @@ protected:
 
 private:
     bool isEditable() const;
-    bool nodeShown(const QString& nodeId) const;
     const AppLocalizations& l10n() const;
     QWidget* popupParent() const;
     void connectCommands();
