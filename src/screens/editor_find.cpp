@@ -63,6 +63,7 @@ void EditorFind::open() {
         m_bar->raise();
         placeBar();
         search(false);
+        Q_EMIT openChanged(true);
     }
     m_bar->focusField();
 }
@@ -113,6 +114,7 @@ void EditorFind::close() {
         m_bar->setReplaceVisible(false);
         m_bar->hide();
         m_glide->stop();
+        Q_EMIT openChanged(false);
     }
     if (m_returnFocus)
         m_returnFocus();

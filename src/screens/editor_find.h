@@ -46,6 +46,9 @@ public:
     // Applies the running glide's frame for the canvas's clock (tests call it).
     void applyAnimationFrames();
 
+Q_SIGNALS:
+    void openChanged(bool open);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -60,6 +60,7 @@ EditorScreen::EditorScreen(UiContext& context, Options options, QWidget* parent)
     m_find = new EditorFind(
         m_context, *m_canvas, [this] { takeKeyboardFocus(); }, this);
     m_clipboard = std::make_unique<EditorClipboard>(m_context);
+    connectFindAndClipboard();
 
     // The keyboard's place on the screen sits right after "Home": one Shift+Tab reaches it (Tab
     // itself adds a child while a node is selected).
@@ -166,6 +167,32 @@ void EditorScreen::connectActions() {
     connect(m_actions->openStage, &QAction::triggered, this, &EditorScreen::stageRequested);
 }
 
+void EditorScreen::connectFindAndClipboard() {
+    connect(m_find, &EditorFind::openChanged, m_actions, &EditorActions::setFindOpen);
+    connect(m_actions->find, &QAction::triggered, this, [this] {
+        m_canvas->commitEditing();
+        m_find->open();
+    });
+    connect(m_actions->replace, &QAction::triggered, this, [this] {
+        m_canvas->commitEditing();
+        m_find->openReplace();
+    });
+    // F3 and Shift+F3 open the bar before they step through its matches.
+    auto step = [this](void (EditorFind::*move)()) {
+        if (!m_find->isOpen()) {
+            m_actions->find->trigger();
+            return;
+        }
+        (m_find->*move)();
+    };
+    connect(m_actions->findNext, &QAction::triggered, this, [step] { step(&EditorFind::next); });
+    connect(m_actions->findPrevious, &QAction::triggered, this, [step] { step(&EditorFind::previous); });
+    connect(m_actions->closeFind, &QAction::triggered, m_find, &EditorFind::close);
+    connect(m_actions->copy, &QAction::triggered, this, [this] { m_clipboard->copySelected(); });
+    connect(m_actions->cut, &QAction::triggered, this, [this] { m_clipboard->cutSelected(); });
+    connect(m_actions->paste, &QAction::triggered, this, [this] { m_clipboard->paste(); });
+}
+
 void EditorScreen::connectToolbar() {
     m_toolbar->zoomButton()->attach(m_canvas);
     connect(m_toolbar, &EditorToolbar::homeRequested, this, &EditorScreen::goHome);
@@ -173,10 +200,7 @@ void EditorScreen::connectToolbar() {
         m_context.controller().renameSelectedMap(title);
         takeKeyboardFocus();
     });
-    connect(m_toolbar, &EditorToolbar::undoRequested, m_actions->undo, &QAction::trigger);
-    connect(m_toolbar, &EditorToolbar::redoRequested, m_actions->redo, &QAction::trigger);
-    connect(m_toolbar, &EditorToolbar::saveRequested, m_actions->save, &QAction::trigger);
-    connect(m_toolbar, &EditorToolbar::stageRequested, m_actions->openStage, &QAction::trigger);
+    m_toolbar->setCommands(m_actions->undo, m_actions->redo, m_actions->save, m_actions->openStage);
     connect(m_toolbar, &EditorToolbar::exportRequested, this, &EditorScreen::exportSelectedMap);
     connect(m_toolbar, &EditorToolbar::preflightRequested, this,
             [this] { openPreflightDialog(m_context, m_canvas, this); });
@@ -228,6 +252,7 @@ void EditorScreen::applyLook() {
     setPalette(palette);
     m_toolbar->setLook(l10n, scheme);
     m_actions->setTexts(l10n);
+    m_actions->setLook(scheme);
     m_outline->setLook(l10n, scheme);
     m_documents->setLook(l10n, scheme);
     m_canvas->setColorScheme(scheme);
@@ -281,8 +306,7 @@ void EditorScreen::refresh() {
     }
     m_pages->setCurrentWidget(m_editor);
     const ControllerChange& change = controller.lastChange();
-    m_toolbar->setState(map->title(), controller.showOutline(), controller.showReferenceDocuments(),
-                        controller.canUndo(), controller.canRedo());
+    m_toolbar->setState(map->title(), controller.showOutline(), controller.showReferenceDocuments());
     updateMetrics();
     if (controller.showOutline())
         m_outline->setMap(*map, controller.selectedNodeId(), &change);
@@ -391,7 +415,7 @@ bool EditorScreen::handleKey(QKeyEvent* event) {
         m_canvas->cancelPendingLink();
         return true;
     }
-    if (handleFindPasteKey(*event) || openNodeMenuFromKeyboard(*event))
+    if (openNodeMenuFromKeyboard(*event))
         return true;
     return m_actions->triggerKey(*event, isTextInputFocused());
 }

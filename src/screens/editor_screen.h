@@ -101,6 +101,7 @@ private:
     // Each host operation of the canvas to the controller (editor_screen_actions.cpp).
     void connectCanvas();
     void connectToolbar();
+    void connectFindAndClipboard();
     void connectPanels();
     void refresh();
     // The editor's key decision carried out; false when the key is not the editor's.
@@ -117,8 +118,6 @@ private:
     // Runs `done` with the finished future, only while the screen still exists.
     template <typename T> void whenDone(QFuture<T> future, std::function<void(QFuture<T>)> done);
     void setBusy(bool busy);
-    // The find and clipboard keys; true when the key was one of them.
-    bool handleFindPasteKey(const QKeyEvent& event);
     // The Menu key or Shift+F10 opens the selected node's menu at the node: the keyboard's way to
     // everything the right button offers.
     bool openNodeMenuFromKeyboard(const QKeyEvent& event);

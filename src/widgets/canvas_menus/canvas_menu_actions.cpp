@@ -4,6 +4,8 @@
 #include "services/file_dialogs.h"
 #include "utils/time_budget.h"
 #include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/canvas_menus/canvas_commands.h"
+#include "widgets/canvas_menus/canvas_menus.h"
 #include "widgets/canvas_menus/edge_label_handle.h"
 #include "widgets/canvas_menus/link_mode_hint.h"
 #include "widgets/canvas_menus/node_color_sheet.h"
@@ -38,7 +40,10 @@ const ZarnEdge* findEdge(const ZarnMap& map, const QString& edgeId) {
 CanvasMenuActions::CanvasMenuActions(MindMapCanvas* canvas) : QObject(canvas), m_canvas(canvas) {
     m_barTexts = &l10n();
     m_barScheme = canvas->colorScheme();
+    m_commands = new CanvasCommands(canvas);
+    connectCommands();
     m_touchBar = new TouchNodeActionBar(l10n(), canvas->colorScheme(), canvas);
+    m_touchBar->setCommands(m_commands);
     m_linkHint = new LinkModeHint(canvas);
     connect(canvas, &MindMapCanvas::pendingLinkChanged, this, &CanvasMenuActions::refreshLinkModeHint);
     connect(canvas, &MindMapCanvas::nodeSecondaryTapped, this,
@@ -66,10 +71,6 @@ bool CanvasMenuActions::isEditable() const {
     return m_canvas && !m_canvas->inputs().readOnly && !m_canvas->inputs().stageMode;
 }
 
-bool CanvasMenuActions::nodeShown(const QString& nodeId) const {
-    return m_canvas && m_canvas->scene().item(nodeId) != nullptr;
-}
-
 const AppLocalizations& CanvasMenuActions::l10n() const {
     if (m_canvas && m_canvas->localizations())
         return *m_canvas->localizations();
@@ -80,11 +81,32 @@ QWidget* CanvasMenuActions::popupParent() const {
     return m_canvas ? m_canvas->window() : nullptr;
 }
 
-std::function<void()> CanvasMenuActions::whileShown(const QString& nodeId, std::function<void()> action) {
-    return [this, nodeId, action = std::move(action)] {
-        if (nodeShown(nodeId))
-            action();
+void CanvasMenuActions::connectCommands() {
+    CanvasCommands* c = m_commands;
+    auto onNode = [this, c](QAction* command, auto open) {
+        connect(command, &QAction::triggered, this, [this, c, command, open] {
+            if (const std::optional<QString> id = c->nodeOf(command))
+                (this->*open)(*id);
+        });
     };
+    onNode(c->notes, &CanvasMenuActions::editNodeNotes);
+    onNode(c->timeBudget, &CanvasMenuActions::editNodeTimeBudget);
+    onNode(c->link, &CanvasMenuActions::editNodeLink);
+    onNode(c->image, &CanvasMenuActions::pickNodeImage);
+    connect(c->colors, &QAction::triggered, this, [this, c] {
+        // The touch bar's colour sheet marks no current colour.
+        if (const std::optional<QString> id = c->nodeOf(c->colors))
+            showNodeColorPicker(*id, !c->aimedFromTouch());
+    });
+    connect(c->addImageNode, &QAction::triggered, this,
+            [this, c] { addStandaloneImageNodeAt(CanvasCommands::pointOf(c->addImageNode)); });
+}
+
+void CanvasMenuActions::openMenu(QMenu* menu, QPoint screenPosition) {
+    if (m_openMenu)
+        m_openMenu->close();
+    m_openMenu = menu;
+    popUpMenu(menu, screenPosition);
 }
 
 // --- Menus ----------------------------------------------------------------------------------------
@@ -92,80 +114,8 @@ std::function<void()> CanvasMenuActions::whileShown(const QString& nodeId, std::
 void CanvasMenuActions::showCanvasMenuAt(QPoint screenPosition, QPointF p) {
     if (!m_canvas || m_canvas->inputs().readOnly)
         return;
-    const CanvasInputs& inputs = m_canvas->inputs();
-    CanvasMenuContext context;
-    context.hasSelection = inputs.selectedNodeId && inputs.map.findNode(*inputs.selectedNodeId);
-    MindMapCanvas* canvas = m_canvas.data();
-    if (canvas->hosts(&MindMapCanvas::onAddStandaloneNode))
-        context.addStandaloneNode = [canvas, p] { Q_EMIT canvas->onAddStandaloneNode(p.x(), p.y()); };
-    if (canvas->hosts(&MindMapCanvas::addStandaloneImageNode))
-        context.addImageNode = [this, p] { addStandaloneImageNodeAt(p); };
-    if (canvas->hosts(&MindMapCanvas::onAddChildToSelectedAt))
-        context.addChildToSelected = [canvas, p] { Q_EMIT canvas->onAddChildToSelectedAt(p.x(), p.y()); };
-    if (canvas->hosts(&MindMapCanvas::onAddParent))
-        context.addParent = [canvas] { Q_EMIT canvas->onAddParent(); };
-    context.hasFolds = !inputs.hiddenCounts.isEmpty();
-    if (canvas->hosts(&MindMapCanvas::unfoldAll))
-        context.unfoldAll = [canvas] { Q_EMIT canvas->unfoldAll(); };
-    popUpMenu(buildCanvasMenu(context, l10n(), m_canvas->colorScheme(), m_canvas.data(), popupParent()),
-              screenPosition);
-}
-
-NodeMenuContext CanvasMenuActions::nodeCommands(const QString& nodeId) {
-    NodeMenuContext context;
-    if (!m_canvas)
-        return context;
-    const ZarnMap& map = m_canvas->inputs().map;
-    const ZarnNode* node = map.findNode(nodeId);
-    if (!node)
-        return context;
-    context.node.isRoot = nodeId == map.rootNodeId();
-    context.node.hasParent = node->parentId().has_value() && !node->parentId()->isEmpty();
-    context.node.hasChildren = !map.childrenOf(nodeId).isEmpty();
-    context.node.hasImage = node->hasImage();
-    context.node.isCollapsed = node->isCollapsed();
-
-    MindMapCanvas* canvas = m_canvas.data();
-    // An entry is offered only when the host listens to the operation it ends in.
-    auto offer = [&](auto operation, std::function<void()> action) {
-        return canvas->hosts(operation) ? whileShown(nodeId, std::move(action)) : std::function<void()>();
-    };
-    NodeCommandHandlers& h = context.handlers;
-    h.edit = offer(&MindMapCanvas::updateNodeText, [canvas, nodeId] { canvas->beginEditingNode(nodeId); });
-    h.notes = offer(&MindMapCanvas::updateNodeNotes, [this, nodeId] { editNodeNotes(nodeId); });
-    h.timeBudget = offer(&MindMapCanvas::updateNodeNotes, [this, nodeId] { editNodeTimeBudget(nodeId); });
-    h.link = offer(&MindMapCanvas::updateNodeLink, [this, nodeId] { editNodeLink(nodeId); });
-    h.image = offer(&MindMapCanvas::updateNodeImage, [this, nodeId] { pickNodeImage(nodeId); });
-    h.removeImage =
-        offer(&MindMapCanvas::clearNodeImage, [canvas, nodeId] { Q_EMIT canvas->clearNodeImage(nodeId); });
-    h.addChild = offer(&MindMapCanvas::onAddChild, [canvas, nodeId] { Q_EMIT canvas->onAddChild(nodeId); });
-    h.addParent = offer(&MindMapCanvas::onAddParent, [canvas] { Q_EMIT canvas->onAddParent(); });
-    h.startHierarchyLink = offer(&MindMapCanvas::linkNodeToParent, [canvas, nodeId] {
-        canvas->startPendingLink(PendingLinkMode::hierarchy, nodeId);
-    });
-    h.startReferenceArrow = offer(&MindMapCanvas::addReferenceEdge, [canvas, nodeId] {
-        canvas->startPendingLink(PendingLinkMode::reference, nodeId);
-    });
-    h.colors = offer(&MindMapCanvas::setNodeColor, [this, nodeId] { showNodeColorPicker(nodeId, true); });
-    h.unlink = offer(&MindMapCanvas::unlinkNode, [canvas, nodeId] { Q_EMIT canvas->unlinkNode(nodeId); });
-    h.deleteOnlyNode = offer(&MindMapCanvas::onDeleteOnlyNode,
-                             [canvas, nodeId] { Q_EMIT canvas->onDeleteOnlyNode(nodeId); });
-    h.deleteNode =
-        offer(&MindMapCanvas::onDeleteNode, [canvas, nodeId] { Q_EMIT canvas->onDeleteNode(nodeId); });
-    h.toggleFold =
-        offer(&MindMapCanvas::toggleCollapsed, [canvas, nodeId] { Q_EMIT canvas->toggleCollapsed(nodeId); });
-    return context;
-}
-
-NodeMenuContext CanvasMenuActions::touchCommands() {
-    if (!m_canvas || !m_canvas->inputs().selectedNodeId)
-        return {};
-    const QString id = *m_canvas->inputs().selectedNodeId;
-    NodeMenuContext context = nodeCommands(id);
-    // The touch bar's colour sheet marks no current colour.
-    if (context.handlers.colors)
-        context.handlers.colors = whileShown(id, [this, id] { showNodeColorPicker(id, false); });
-    return context;
+    m_commands->aimAtPoint(p);
+    openMenu(buildCanvasMenu(*m_commands, m_canvas->colorScheme(), popupParent()), screenPosition);
 }
 
 void CanvasMenuActions::showNodeMenuAt(const QString& nodeId, QPoint screenPosition) {
@@ -173,9 +123,8 @@ void CanvasMenuActions::showNodeMenuAt(const QString& nodeId, QPoint screenPosit
         return;
     m_canvas->hideTouchNodeActions();
     Q_EMIT m_canvas->onNodeSelected(nodeId);
-    popUpMenu(
-        buildNodeMenu(nodeCommands(nodeId), l10n(), m_canvas->colorScheme(), m_canvas.data(), popupParent()),
-        screenPosition);
+    m_commands->aimAtNode(nodeId);
+    openMenu(buildNodeMenu(*m_commands, m_canvas->colorScheme(), popupParent()), screenPosition);
 }
 
 void CanvasMenuActions::showReferenceEdgeMenuAt(const QString& edgeId, QPoint screenPosition,
@@ -183,10 +132,12 @@ void CanvasMenuActions::showReferenceEdgeMenuAt(const QString& edgeId, QPoint sc
     if (!isEditable() || !m_canvas->hosts(&MindMapCanvas::deleteReferenceEdge))
         return;
     m_canvas->hideTouchNodeActions();
-    auto remove = [canvas = m_canvas.data(), edgeId] { Q_EMIT canvas->deleteReferenceEdge(edgeId); };
-    QObject* guard = handle ? handle : static_cast<QObject*>(m_canvas.data());
-    popUpMenu(buildReferenceEdgeMenu(remove, l10n(), m_canvas->colorScheme(), guard, popupParent()),
-              screenPosition);
+    m_commands->aimAtArrow(edgeId);
+    QMenu* menu = buildReferenceEdgeMenu(*m_commands, m_canvas->colorScheme(), popupParent());
+    // The arrow's handle goes with the arrow; so does its menu.
+    if (handle)
+        connect(handle, &QObject::destroyed, menu, &QMenu::close);
+    openMenu(menu, screenPosition);
 }
 
 // --- Dialogs, pictures, colours -------------------------------------------------------------------
@@ -315,7 +266,6 @@ void CanvasMenuActions::refreshOverlays() {
         m_barTexts = &l10n();
         m_barScheme = scheme;
         m_touchBar->setTexts(l10n(), scheme);
-        m_touchBarKey.clear();
     }
     refreshTouchBar();
     refreshLabelHandles();
@@ -357,19 +307,9 @@ void CanvasMenuActions::refreshTouchBar() {
         m_touchBar->setRevealed(false, false);
         return;
     }
-    const NodeMenuContext context = touchCommands();
-    // Rebuild the buttons only when what they show changed.
-    const NodeMenuFacts& f = context.node;
-    const NodeCommandHandlers& h = context.handlers;
-    const QString key = *inputs.selectedNodeId + QLatin1Char('|') +
-                        QString::number(f.isRoot | f.hasParent << 1 | f.hasChildren << 2 | f.hasImage << 3) +
-                        QString::number(bool(h.edit) | bool(h.notes) << 1 | bool(h.link) << 2 |
-                                        bool(h.image) << 3 | bool(h.addChild) << 4 | bool(h.addParent) << 5 |
-                                        bool(h.startHierarchyLink) << 6 | bool(h.startReferenceArrow) << 7);
-    if (key != m_touchBarKey) {
-        m_touchBarKey = key;
-        m_touchBar->setNode(context);
-    }
+    // An open menu keeps the commands aimed where it was opened.
+    if (!m_openMenu || !m_openMenu->isVisible())
+        m_commands->aimAtNode(*inputs.selectedNodeId, true);
     m_touchBar->placeWithin(m_canvas->rect());
     m_touchBar->raise();
     m_touchBar->setRevealed(m_canvas->touchActionsVisible() && !m_canvas->editingNodeId());

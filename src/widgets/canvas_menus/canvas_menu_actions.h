@@ -1,6 +1,5 @@
 #pragma once
 
-#include "widgets/canvas_menus/canvas_menus.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QHash>
@@ -12,10 +11,12 @@
 #include <functional>
 
 class AppLocalizations;
+class CanvasCommands;
 class EdgeLabelHandle;
 class FileDialogs;
 class LinkModeHint;
 class MindMapCanvas;
+class QMenu;
 class TouchNodeActionBar;
 
 // Everything on a canvas that is chosen from a menu or typed into a dialog: the canvas, node and
@@ -23,7 +24,8 @@ class TouchNodeActionBar;
 // touch action bar and the label handles of reference arrows. It listens to the canvas's requests,
 // reads the canvas's current inputs whenever it acts (a menu or dialog that closes after a rebuild
 // uses what the canvas holds then) and reports the result through the canvas's host operation
-// signals; an entry whose operation has no listener is shown disabled. Owned by the canvas.
+// signals. The menus and the touch bar show the canvas's one set of commands (`commands()`), aimed
+// at what they were opened on. Owned by the canvas.
 class CanvasMenuActions final : public QObject {
     Q_OBJECT
 
@@ -40,9 +42,8 @@ public:
     void showNodeMenuAt(const QString& nodeId, QPoint screenPosition);
     void showReferenceEdgeMenuAt(const QString& edgeId, QPoint screenPosition, QObject* handle = nullptr);
 
-    // The commands of one node for its menu; the touch bar's act on the selected node.
-    NodeMenuContext nodeCommands(const QString& nodeId);
-    NodeMenuContext touchCommands();
+    // The commands of the menus and the touch bar.
+    CanvasCommands* commands() const { return m_commands; }
 
     void editNodeNotes(const QString& nodeId);
     void editNodeLink(const QString& nodeId);
@@ -63,11 +64,11 @@ protected:
 
 private:
     bool isEditable() const;
-    bool nodeShown(const QString& nodeId) const;
     const AppLocalizations& l10n() const;
     QWidget* popupParent() const;
-    // Runs `action` only while the node is still on the canvas.
-    std::function<void()> whileShown(const QString& nodeId, std::function<void()> action);
+    void connectCommands();
+    // Opens a menu of the commands; they stay aimed at what it was opened on while it is open.
+    void openMenu(QMenu* menu, QPoint screenPosition);
 
     void refreshOverlays();
     void refreshTouchBar();
@@ -78,9 +79,10 @@ private:
     QPointer<MindMapCanvas> m_canvas;
     FileDialogs* m_fileDialogs = nullptr;
     std::function<void(const QString&)> m_showMessage;
+    CanvasCommands* m_commands = nullptr;
+    QPointer<QMenu> m_openMenu;
     TouchNodeActionBar* m_touchBar = nullptr;
     LinkModeHint* m_linkHint = nullptr;
-    QString m_touchBarKey;
     const AppLocalizations* m_barTexts = nullptr;
     ColorScheme m_barScheme;
     QHash<QString, EdgeLabelHandle*> m_handles;

@@ -1,6 +1,8 @@
 #include "widgets/canvas_menus/touch_node_action_bar.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/canvas_menus/canvas_commands.h"
+#include "widgets/canvas_menus/canvas_menus.h"
 #include "widgets/icons/icon_set.h"
 #include "widgets/motion/clocked_animation.h"
 
@@ -59,6 +61,8 @@ TouchNodeActionBar::TouchNodeActionBar(const AppLocalizations& l10n, const Color
     m_overflow->setAutoRaise(true);
     connect(m_overflow, &QToolButton::clicked, this, [this] {
         QMenu* menu = buildOverflowMenu();
+        if (!menu)
+            return;
         popUpMenu(menu, m_overflow->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
     });
     layout->addWidget(m_overflow);
@@ -103,8 +107,8 @@ void TouchNodeActionBar::setTexts(const AppLocalizations& l10n, const ColorSchem
     rebuild();
 }
 
-void TouchNodeActionBar::setNode(const NodeMenuContext& context) {
-    m_context = context;
+void TouchNodeActionBar::setCommands(CanvasCommands* commands) {
+    m_commands = commands;
     rebuild();
 }
 
@@ -113,36 +117,20 @@ void TouchNodeActionBar::rebuild() {
     m_buttons.clear();
     while (QLayoutItem* item = m_rowLayout->takeAt(0))
         delete item; // the trailing stretch
-    const NodeCommandHandlers& h = m_context.handlers;
-    const AppLocalizations& l10n = *m_l10n;
-    const struct {
-        QString text;
-        Glyph icon;
-        const std::function<void()>* handler;
-    } entries[] = {
-        {l10n.editNode(), Glyph::pencilFine, &h.edit},
-        {l10n.menuNotes(), Glyph::notes, &h.notes},
-        {l10n.menuNodeLink(), Glyph::openInNewFine, &h.link},
-        {m_context.node.hasImage ? l10n.menuReplaceImage() : l10n.menuNodeImage(), Glyph::photo, &h.image},
-        {l10n.addChild(), Glyph::addChild, &h.addChild},
-        {l10n.menuAddParent(), Glyph::moveDown, &h.addParent},
-        {l10n.menuLinkAnotherNode(), Glyph::link, &h.startHierarchyLink},
-        {l10n.menuCreateArrow(), Glyph::arrowOutward, &h.startReferenceArrow},
-    };
-    for (const auto& entry : entries) {
+    if (!m_commands)
+        return;
+    const CanvasCommands& c = *m_commands;
+    for (QAction* command : {c.edit, c.notes, c.link, c.image, c.addChild, c.addParent, c.startHierarchyLink,
+                             c.startReferenceArrow}) {
         auto* button = new QToolButton(m_row);
         button->setFixedSize(buttonSize, buttonSize);
         button->setIconSize(QSize(22, 22));
-        button->setIcon(glyphIcon(entry.icon, m_scheme.onSurfaceVariant));
-        button->setToolTip(entry.text);
-        button->setAccessibleName(entry.text);
         button->setAutoRaise(true);
-        const std::function<void()> handler = *entry.handler;
-        button->setEnabled(bool(handler));
-        connect(button, &QToolButton::clicked, this, [handler] {
-            if (handler)
-                handler();
-        });
+        // The button takes the command's icon, tooltip and enabled state, and follows them.
+        button->setDefaultAction(command);
+        auto speak = [button, command] { button->setAccessibleName(command->toolTip()); };
+        speak();
+        connect(command, &QAction::changed, button, speak);
         m_rowLayout->addWidget(button);
         m_buttons.append(button);
     }
@@ -150,7 +138,9 @@ void TouchNodeActionBar::rebuild() {
 }
 
 QMenu* TouchNodeActionBar::buildOverflowMenu() {
-    return buildTouchOverflowMenu(m_context, *m_l10n, m_scheme, QPointer<QObject>(this), this);
+    if (!m_commands)
+        return nullptr;
+    return buildTouchOverflowMenu(*m_commands, m_scheme, this);
 }
 
 void TouchNodeActionBar::setClock(const MonotonicClock& clock) {

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "utils/monotonic_clock.h"
-#include "widgets/canvas_menus/canvas_menus.h"
 #include "widgets/theme/color_scheme.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class AppLocalizations;
+class CanvasCommands;
 class ClockedAnimation;
+class QMenu;
 class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
@@ -22,8 +24,8 @@ class TouchNodeActionBar final : public QWidget {
 public:
     TouchNodeActionBar(const AppLocalizations& l10n, const ColorScheme& scheme, QWidget* parent);
 
-    // The node the buttons act on; rebuilds the buttons.
-    void setNode(const NodeMenuContext& context);
+    // The commands the buttons show and trigger (aimed at the selected node by their owner).
+    void setCommands(CanvasCommands* commands);
     void setTexts(const AppLocalizations& l10n, const ColorScheme& scheme);
 
     // Animated unless `animate` is false.
@@ -56,7 +58,7 @@ private:
 
     const AppLocalizations* m_l10n;
     ColorScheme m_scheme;
-    NodeMenuContext m_context;
+    QPointer<CanvasCommands> m_commands;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_row = nullptr;
     QHBoxLayout* m_rowLayout = nullptr;

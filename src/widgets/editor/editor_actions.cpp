@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
+#include "widgets/icons/icon_set.h"
+#include "widgets/theme/color_scheme.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -62,6 +64,14 @@ EditorActions::EditorActions(ZarnMapController& controller, QObject* parent)
     zoomOut->setShortcuts(chords(Qt::Key_Minus, Qt::ControlModifier, Qt::ShiftModifier));
     // F5, as presentation programs start a show.
     openStage->setShortcuts(plain({Qt::Key_F5}));
+    find->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::Key_F)});
+    replace->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::Key_H)});
+    findNext->setShortcuts(plain({Qt::Key_F3}));
+    findPrevious->setShortcuts({QKeySequence(Qt::ShiftModifier | Qt::Key_F3)});
+    closeFind->setShortcuts(plain({Qt::Key_Escape}));
+    copy->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::Key_C)});
+    cut->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::Key_X)});
+    paste->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::Key_V)});
     for (QAction* action : m_all)
         action->setShortcutContext(Qt::WidgetShortcut);
 
@@ -99,10 +109,22 @@ void EditorActions::setTexts(const AppLocalizations& l10n) {
     zoomIn->setText(l10n.editorZoomIn());
     zoomOut->setText(l10n.editorZoomOut());
     openStage->setText(l10n.editorStage());
+    find->setText(l10n.editorFindBar());
+    replace->setText(l10n.writingReplace());
+    closeFind->setText(l10n.editorFindClose());
 }
 
-EditorActions::State EditorActions::stateOf(const ZarnMapController& controller) {
+void EditorActions::setLook(const ColorScheme& scheme) {
+    undo->setIcon(glyphIcon(Glyph::undo, scheme.onSurface));
+    redo->setIcon(glyphIcon(Glyph::redo, scheme.onSurface));
+    save->setIcon(glyphIcon(Glyph::save, scheme.onSurface));
+    // On the filled stage button.
+    openStage->setIcon(glyphIcon(Glyph::fullScreen, scheme.onPrimary));
+}
+
+EditorActions::State EditorActions::stateOf(const ZarnMapController& controller) const {
     State state;
+    state.findOpen = m_findOpen;
     const std::optional<ZarnMap> map = controller.selectedMap();
     const std::optional<QString>& selected = controller.selectedNodeId();
     state.hasMap = map.has_value();
@@ -122,17 +144,31 @@ void EditorActions::refresh() {
     setState(stateOf(m_controller));
 }
 
+void EditorActions::setFindOpen(bool open) {
+    m_findOpen = open;
+    refresh();
+}
+
 void EditorActions::setState(const State& state) {
     save->setEnabled(true);
     undo->setEnabled(state.canUndo);
     redo->setEnabled(state.canRedo);
-    for (QAction* action : {resetView, zoomIn, zoomOut, openStage})
+    for (QAction* action :
+         {resetView, zoomIn, zoomOut, openStage, find, replace, findNext, findPrevious, paste})
         action->setEnabled(state.hasMap);
+    closeFind->setEnabled(state.hasMap && state.findOpen);
+    copy->setEnabled(state.hasNode);
+    cut->setEnabled(state.hasNode);
     for (QAction* action :
          {addChild, addSibling, toggleFold, editNode, selectLeft, selectRight, selectUp, selectDown})
         action->setEnabled(state.hasNode);
     deleteNode->setEnabled(state.hasNode && !state.nodeIsRoot);
     selectParent->setEnabled(state.hasNode && state.nodeHasParent);
+}
+
+bool EditorActions::worksWhileTyping(const QAction* action) const {
+    return action == save || action == find || action == replace || action == findNext ||
+           action == findPrevious;
 }
 
 std::optional<QString> EditorActions::selectedParent() const {
@@ -145,8 +181,8 @@ std::optional<QString> EditorActions::selectedParent() const {
 QAction* EditorActions::actionForKey(int key, Qt::KeyboardModifiers modifiers, bool textInputFocused) const {
     const QKeySequence pressed(QKeyCombination(modifiers & kChordModifiers, Qt::Key(key)));
     for (QAction* action : m_all) {
-        // Typing, the field's own undo, Enter and Delete belong to the field.
-        if (textInputFocused && action != save)
+        // Typing, the field's own undo, clipboard, Enter and Delete belong to the field.
+        if (textInputFocused && !worksWhileTyping(action))
             continue;
         if (action->shortcuts().contains(pressed))
             return action->isEnabled() ? action : nullptr;

@@ -8,6 +8,7 @@
 
 class AppLocalizations;
 class QAction;
+struct ColorScheme;
 class QKeyEvent;
 class ZarnMapController;
 
@@ -23,6 +24,7 @@ class EditorActions final : public QObject {
     // Declared before the actions, which are made (and listed) as the object is built.
     ZarnMapController& m_controller;
     QList<QAction*> m_all;
+    bool m_findOpen = false;
 
 public:
     // What the enabled states are computed from.
@@ -33,6 +35,7 @@ public:
         bool nodeHasParent = false;
         bool canUndo = false;
         bool canRedo = false;
+        bool findOpen = false;
     };
 
     explicit EditorActions(ZarnMapController& controller, QObject* parent = nullptr);
@@ -54,17 +57,30 @@ public:
     QAction* const zoomIn = make(QStringLiteral("zoomIn"));
     QAction* const zoomOut = make(QStringLiteral("zoomOut"));
     QAction* const openStage = make(QStringLiteral("openStage"));
+    // Finding and the clipboard. F3 and Shift+F3 open a closed find bar.
+    QAction* const find = make(QStringLiteral("find"));
+    QAction* const replace = make(QStringLiteral("replace"));
+    QAction* const findNext = make(QStringLiteral("findNext"));
+    QAction* const findPrevious = make(QStringLiteral("findPrevious"));
+    QAction* const closeFind = make(QStringLiteral("closeFind"));
+    QAction* const copy = make(QStringLiteral("copy"));
+    QAction* const cut = make(QStringLiteral("cut"));
+    QAction* const paste = make(QStringLiteral("paste"));
 
     const QList<QAction*>& all() const { return m_all; }
 
     void setTexts(const AppLocalizations& l10n);
+    // The icons of the commands the toolbar shows.
+    void setLook(const ColorScheme& scheme);
     // Enables the actions for this state (refresh() reads it from the controller).
     void setState(const State& state);
     void refresh();
-    static State stateOf(const ZarnMapController& controller);
+    // Whether the find bar is open (the controller does not know it).
+    void setFindOpen(bool open);
+    State stateOf(const ZarnMapController& controller) const;
 
-    // The enabled action a key press triggers, or null. Only saving works while a text field has
-    // the focus; the keypad flag is ignored.
+    // The enabled action a key press triggers, or null. Only saving and finding work while a text
+    // field has the focus, so a field keeps its own keys and clipboard; the keypad flag is ignored.
     QAction* actionForKey(int key, Qt::KeyboardModifiers modifiers, bool textInputFocused) const;
     // Triggers the action of a key press (a held key acts once); false when the key is not one.
     // Undo and redo keys are taken even when there is nothing to undo or redo.
@@ -72,6 +88,7 @@ public:
 
 private:
     QAction* make(const QString& name);
+    bool worksWhileTyping(const QAction* action) const;
     // The parent of the selected node, when it has one on the map.
     std::optional<QString> selectedParent() const;
 };

@@ -96,15 +96,10 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
 
     connect(m_home, &QToolButton::clicked, this, &EditorToolbar::homeRequested);
     connect(m_title, &MapTitleField::renameRequested, this, &EditorToolbar::renameRequested);
-    connect(m_undo, &QToolButton::clicked, this, &EditorToolbar::undoRequested);
-    connect(m_redo, &QToolButton::clicked, this, &EditorToolbar::redoRequested);
     connect(m_documents, &QToolButton::clicked, this, &EditorToolbar::toggleDocumentsRequested);
     connect(m_addDocument, &QToolButton::clicked, this, &EditorToolbar::addDocumentRequested);
     connect(m_outline, &QToolButton::clicked, this, &EditorToolbar::toggleOutlineRequested);
-    connect(m_save, &QToolButton::clicked, this, &EditorToolbar::saveRequested);
     connect(m_export, &QToolButton::clicked, this, &EditorToolbar::exportRequested);
-    connect(m_stage, &QPushButton::clicked, this, &EditorToolbar::stageRequested);
-    connect(m_stageIcon, &QToolButton::clicked, this, &EditorToolbar::stageRequested);
     connect(m_preflight, &QToolButton::clicked, this, &EditorToolbar::preflightRequested);
     connect(m_overflow, &QToolButton::clicked, this, [this] {
         QMenu* menu = buildOverflowMenu(this);
@@ -112,6 +107,33 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
         menu->popup(m_overflow->mapToGlobal(QPoint(0, m_overflow->height())));
     });
     setWindowMetrics(m_width, m_shorterSide);
+}
+
+void EditorToolbar::setCommands(QAction* undo, QAction* redo, QAction* save, QAction* stage) {
+    m_undoCommand = undo;
+    m_redoCommand = redo;
+    m_saveCommand = save;
+    for (const auto& [button, command] : {std::pair{m_undo, undo}, std::pair{m_redo, redo},
+                                          std::pair{m_save, save}, std::pair{m_stageIcon, stage}}) {
+        button->setDefaultAction(command);
+        nameAfter(button, command);
+    }
+    // A labelled push button has no default action: it shows and triggers the command by hand.
+    auto follow = [this, stage] {
+        m_stage->setText(stage->text());
+        m_stage->setIcon(stage->icon());
+        m_stage->setEnabled(stage->isEnabled());
+    };
+    follow();
+    nameAfter(m_stage, stage);
+    connect(stage, &QAction::changed, m_stage, follow);
+    connect(m_stage, &QPushButton::clicked, stage, &QAction::trigger);
+}
+
+void EditorToolbar::nameAfter(QAbstractButton* button, QAction* command) {
+    auto name = [button, command] { button->setAccessibleName(command->text()); };
+    name();
+    connect(command, &QAction::changed, button, name);
 }
 
 QToolButton* EditorToolbar::iconButton() {
@@ -127,17 +149,12 @@ void EditorToolbar::setLook(const AppLocalizations& l10n, const ColorScheme& sch
     m_scheme = scheme;
     const QColor ink = scheme.onSurface;
     m_home->setIcon(glyphIcon(Glyph::back, ink));
-    m_undo->setIcon(glyphIcon(Glyph::undo, ink));
-    m_redo->setIcon(glyphIcon(Glyph::redo, ink));
     m_addDocument->setIcon(glyphIcon(Glyph::paperClip, ink));
-    m_save->setIcon(glyphIcon(Glyph::save, ink));
     m_export->setIcon(glyphIcon(Glyph::share, ink));
     m_print->setIcon(glyphIcon(Glyph::printer, ink));
     m_overflow->setIcon(glyphIcon(Glyph::moreVertical, ink));
     m_preflight->setIcon(glyphPixmapIcon(Glyph::preflight, ink));
     m_zoom->setLocalizations(l10n);
-    m_stage->setIcon(glyphIcon(Glyph::fullScreen, scheme.onPrimary));
-    m_stageIcon->setIcon(glyphIcon(Glyph::fullScreen, scheme.onPrimary));
     // As tall as the icon buttons beside it (the application's buttons are shorter), with the
     // focus ring of every filled control.
     const QString filled = QStringLiteral("background: %1; color: %2; border: none; border-radius: 20px;"
@@ -185,19 +202,13 @@ void EditorToolbar::refreshTips() {
         button->setAccessibleName(text);
     };
     tip(m_home, t.editorHome());
-    tip(m_undo, t.editorUndo());
-    tip(m_redo, t.editorRedo());
     tip(m_documents, m_showDocuments ? t.editorHideDocuments() : t.editorShowDocuments());
     tip(m_addDocument, t.editorAddDocument());
     tip(m_outline, m_showOutline ? t.editorHideOutline() : t.editorShowOutline());
-    tip(m_save, t.save());
     tip(m_export, t.editorExport());
     tip(m_print, t.editorPrintMenu());
-    tip(m_stageIcon, t.editorStage());
     tip(m_overflow, t.editorMoreActions());
     tip(m_preflight, t.editorPreflightCheck());
-    m_stage->setText(t.editorStage());
-    m_stage->setAccessibleName(t.editorStage());
     m_busy->setAccessibleName(t.editorExportRunning());
     m_busy->setToolTip(t.editorExportRunning());
     const QColor ink = m_scheme.onSurface;
@@ -205,15 +216,10 @@ void EditorToolbar::refreshTips() {
     m_outline->setIcon(glyphIcon(m_showOutline ? Glyph::sidebarFilled : Glyph::sidebar, ink));
 }
 
-void EditorToolbar::setState(const QString& title, bool showOutline, bool showDocuments, bool canUndo,
-                             bool canRedo) {
+void EditorToolbar::setState(const QString& title, bool showOutline, bool showDocuments) {
     m_title->followTitle(title);
     m_showOutline = showOutline;
     m_showDocuments = showDocuments;
-    m_canUndo = canUndo;
-    m_canRedo = canRedo;
-    m_undo->setEnabled(canUndo);
-    m_redo->setEnabled(canRedo);
     refreshTips();
 }
 
@@ -243,21 +249,23 @@ QMenu* EditorToolbar::buildOverflowMenu(QWidget* parent) {
         return menu;
     const AppLocalizations& t = *m_l10n;
     menu->setAccessibleName(t.editorMoreActions());
-    const QColor ink = m_scheme.onSurface;
-    auto add = [&](Glyph icon, const QString& label, bool enabled, auto signal) {
-        QAction* action = menu->addAction(glyphIcon(icon, ink), label);
-        action->setEnabled(enabled);
-        action->setToolTip(label);
-        connect(action, &QAction::triggered, this, signal);
+    // The commands themselves: their icons, texts and enabled states.
+    auto add = [menu](QAction* command) {
+        if (command)
+            menu->addAction(command);
     };
     if (m_width < kUndoRedoMin) {
-        add(Glyph::undo, t.editorUndo(), m_canUndo, &EditorToolbar::undoRequested);
-        add(Glyph::redo, t.editorRedo(), m_canRedo, &EditorToolbar::redoRequested);
+        add(m_undoCommand);
+        add(m_redoCommand);
     }
-    if (m_width < kAddDocumentMin)
-        add(Glyph::paperClip, t.editorAddDocument(), true, &EditorToolbar::addDocumentRequested);
+    if (m_width < kAddDocumentMin) {
+        QAction* action =
+            menu->addAction(glyphIcon(Glyph::paperClip, m_scheme.onSurface), t.editorAddDocument());
+        action->setToolTip(t.editorAddDocument());
+        connect(action, &QAction::triggered, this, &EditorToolbar::addDocumentRequested);
+    }
     if (m_width < kSaveMin)
-        add(Glyph::save, t.save(), true, &EditorToolbar::saveRequested);
+        add(m_saveCommand);
     if (m_width < kPrintMin)
         fillPrintMenu(menu);
     return menu;

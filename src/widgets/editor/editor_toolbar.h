@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class AppLocalizations;
+class QAbstractButton;
+class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -41,13 +43,13 @@ public:
     static constexpr int kUndoRedoMin = 760, kStageLabelMin = 720, kAddDocumentMin = 860, kSaveMin = 980,
                          kPrintMin = 1120, kTitleMinShortSide = 600;
 
-    // The entries of the overflow menu that are not print actions, in menu order.
-    enum class OverflowAction { undo, redo, addReferenceDocument, save };
-
     explicit EditorToolbar(QWidget* parent = nullptr);
 
+    // The editor's commands the buttons (and the overflow menu) show and trigger: they take the
+    // commands' icons, texts and enabled states and follow them.
+    void setCommands(QAction* undo, QAction* redo, QAction* save, QAction* stage);
     void setLook(const AppLocalizations& l10n, const ColorScheme& scheme);
-    void setState(const QString& title, bool showOutline, bool showDocuments, bool canUndo, bool canRedo);
+    void setState(const QString& title, bool showOutline, bool showDocuments);
     // The window's width and its shorter side decide what is shown.
     void setWindowMetrics(int width, int shorterSide);
     // Shows a busy indicator while a long export or print runs.
@@ -75,11 +77,7 @@ public:
 Q_SIGNALS:
     void homeRequested();
     void renameRequested(const QString& title);
-    void undoRequested();
-    void redoRequested();
-    void saveRequested();
     void exportRequested();
-    void stageRequested();
     void preflightRequested();
     void toggleOutlineRequested();
     void toggleDocumentsRequested();
@@ -93,12 +91,17 @@ private:
     QToolButton* iconButton();
     void refreshTips();
     void fillPrintMenu(QMenu* menu);
+    // Screen readers name the button after its command.
+    static void nameAfter(QAbstractButton* button, QAction* command);
 
     const AppLocalizations* m_l10n = nullptr;
     ColorScheme m_scheme;
     int m_width = 1200;
     int m_shorterSide = 800;
-    bool m_showOutline = false, m_showDocuments = false, m_canUndo = false, m_canRedo = false;
+    bool m_showOutline = false, m_showDocuments = false;
+    QAction* m_undoCommand = nullptr;
+    QAction* m_redoCommand = nullptr;
+    QAction* m_saveCommand = nullptr;
 
     QToolButton* m_home = nullptr;
     MapTitleField* m_title = nullptr;

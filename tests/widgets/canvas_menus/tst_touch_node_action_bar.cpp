@@ -1,5 +1,9 @@
 #include "l10n/app_localizations.h"
 #include "support/manual_clock.h"
+#include "support/map_builder.h"
+#include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/canvas_menus/canvas_commands.h"
+#include "widgets/canvas_menus/canvas_menu_actions.h"
 #include "widgets/canvas_menus/node_color_sheet.h"
 #include "widgets/canvas_menus/touch_node_action_bar.h"
 
@@ -33,16 +37,22 @@ class TestTouchNodeActionBar : public QObject {
 
 private Q_SLOTS:
     void buttonsInOrder() {
-        QWidget canvas;
+        MindMapCanvas canvas;
         canvas.resize(900, 600);
+        CanvasInputs inputs;
+        inputs.map = MapBuilder("m").root("r").child("a", "r", "Alpha", 300, 0).build();
+        inputs.visibleNodes = inputs.map.nodes();
+        inputs.visibleEdges = inputs.map.edges();
+        canvas.setInputs(inputs);
+        // Only editing and arrows have a listener.
+        QObject::connect(&canvas, &MindMapCanvas::updateNodeText, &canvas, [] {});
+        QObject::connect(&canvas, &MindMapCanvas::addReferenceEdge, &canvas, [] {});
+        CanvasCommands& commands = *canvas.menus()->commands();
+        commands.aimAtNode("a", true);
         const AppLocalizationsEn en;
         const AppLocalizationsFr fr;
         TouchNodeActionBar bar(en, scheme(), &canvas);
-        QStringList log;
-        NodeMenuContext context;
-        context.handlers.edit = [&] { log << "edit"; };
-        context.handlers.startReferenceArrow = [&] { log << "arrow"; };
-        bar.setNode(context);
+        bar.setCommands(&commands);
         QCOMPARE(tooltips(bar),
                  QStringList({"Edit node", "Notes (off)", "Node link (off)", "Node image (off)",
                               "Add child (off)", "Add parent (off)", "Link another node to this one (off)",
@@ -55,15 +65,30 @@ private Q_SLOTS:
         bar.setRevealed(true, false);
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        bar.raise();
         QTest::mouseClick(bar.buttons().last(), Qt::LeftButton);
+        QCOMPARE(canvas.pendingLinkMode(), std::optional(PendingLinkMode::reference));
+        canvas.cancelPendingLink();
         QTest::mouseClick(bar.buttons().first(), Qt::LeftButton);
-        QCOMPARE(log, QStringList({"arrow", "edit"}));
+        QCOMPARE(canvas.editingNodeId(), std::optional<QString>("a"));
 
-        context.node.hasImage = true;
+        // The buttons follow their commands: another node, another language.
+        inputs.map = MapBuilder("m")
+                         .root("r")
+                         .node({.id = "a", .imageData = QByteArray("AAAA"), .parentId = QStringLiteral("r")})
+                         .build();
+        inputs.visibleNodes = inputs.map.nodes();
+        canvas.setInputs(inputs);
+        canvas.setLocalizations(&fr);
         bar.setTexts(fr, scheme());
-        bar.setNode(context);
+        commands.aimAtNode("a", true);
         QCOMPARE(bar.buttons()[3]->toolTip(), QStringLiteral("Remplacer l'image"));
+        QCOMPARE(bar.buttons()[3]->accessibleName(), QStringLiteral("Remplacer l'image"));
         QCOMPARE(bar.overflowButton()->toolTip(), QStringLiteral("Actions du plan"));
+        QObject::connect(&canvas, &MindMapCanvas::onAddParent, &canvas, [] {});
+        commands.aimAtNode("a", true);
+        QVERIFY(bar.buttons()[5]->isEnabled());
+        canvas.setLocalizations(nullptr);
     }
 
     void placement_data() {

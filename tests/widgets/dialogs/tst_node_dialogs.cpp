@@ -1,4 +1,8 @@
 #include "l10n/app_localizations.h"
+#include "support/map_builder.h"
+#include "widgets/canvas/mind_map_canvas.h"
+#include "widgets/canvas_menus/canvas_commands.h"
+#include "widgets/canvas_menus/canvas_menu_actions.h"
 #include "widgets/canvas_menus/canvas_menus.h"
 #include "widgets/canvas_menus/node_color_sheet.h"
 #include "widgets/canvas_menus/touch_node_action_bar.h"
@@ -181,21 +185,45 @@ private Q_SLOTS:
                 label.show();
                 save(&label, "label_dialog");
 
-                NodeCommandHandlers handlers;
-                handlers.edit = handlers.notes = handlers.link = handlers.image = handlers.removeImage =
-                    handlers.addChild = handlers.addParent = handlers.startHierarchyLink =
-                        handlers.startReferenceArrow = handlers.colors = handlers.unlink =
-                            handlers.deleteOnlyNode = handlers.deleteNode = [] {};
+                // A canvas whose host listens to every node command but folding.
+                MindMapCanvas host;
+                CanvasInputs inputs;
+                // The root has a picture and a child.
+                inputs.map = MapBuilder("m")
+                                 .node({.id = "r", .imageData = QByteArray("AAAA")})
+                                 .child("a", "r")
+                                 .free("f")
+                                 .build()
+                                 .copyWith({.rootNodeId = QStringLiteral("r")});
+                inputs.visibleNodes = inputs.map.nodes();
+                host.setInputs(inputs);
+                host.setLocalizations(l10n);
+                host.setColorScheme(scheme);
+                using V = MindMapCanvas;
+                QObject::connect(&host, &V::updateNodeText, &host, [] {});
+                QObject::connect(&host, &V::updateNodeNotes, &host, [] {});
+                QObject::connect(&host, &V::updateNodeLink, &host, [] {});
+                QObject::connect(&host, &V::updateNodeImage, &host, [] {});
+                QObject::connect(&host, &V::clearNodeImage, &host, [] {});
+                QObject::connect(&host, &V::onAddChild, &host, [] {});
+                QObject::connect(&host, &V::onAddParent, &host, [] {});
+                QObject::connect(&host, &V::linkNodeToParent, &host, [] {});
+                QObject::connect(&host, &V::addReferenceEdge, &host, [] {});
+                QObject::connect(&host, &V::setNodeColor, &host, [] {});
+                QObject::connect(&host, &V::unlinkNode, &host, [] {});
+                QObject::connect(&host, &V::onDeleteOnlyNode, &host, [] {});
+                QObject::connect(&host, &V::onDeleteNode, &host, [] {});
+                QObject::connect(&host, &V::onAddStandaloneNode, &host, [] {});
+                QObject::connect(&host, &V::addStandaloneImageNode, &host, [] {});
+                CanvasCommands& commands = *host.menus()->commands();
+                commands.aimAtNode("r");
                 // Menus delete themselves once closed.
-                QMenu* menu = buildNodeMenu(
-                    {NodeMenuFacts{.isRoot = true, .hasChildren = true, .hasImage = true}, handlers}, *l10n,
-                    scheme, nullptr);
+                QMenu* menu = buildNodeMenu(commands, scheme);
                 menu->popup(QPoint(0, 0));
                 save(menu, "node_menu");
                 menu->close();
-                CanvasMenuContext canvas{
-                    .hasSelection = false, .addStandaloneNode = [] {}, .addImageNode = [] {}};
-                menu = buildCanvasMenu(canvas, *l10n, scheme, nullptr);
+                commands.aimAtPoint(QPointF());
+                menu = buildCanvasMenu(commands, scheme);
                 menu->popup(QPoint(0, 0));
                 save(menu, "canvas_menu");
                 menu->close();
@@ -206,8 +234,9 @@ private Q_SLOTS:
                 palette.setColor(QPalette::Window, scheme.surfaceContainerLowest);
                 window.setPalette(palette);
                 window.setAutoFillBackground(true);
+                commands.aimAtNode("f", true);
                 TouchNodeActionBar bar(*l10n, scheme, &window);
-                bar.setNode({NodeMenuFacts{}, handlers});
+                bar.setCommands(&commands);
                 bar.placeWithin(window.rect());
                 bar.setRevealed(true, false);
                 window.show();

@@ -168,6 +168,71 @@ private Q_SLOTS:
         QCOMPARE(triggeredBy(actions, event, textFocused), expected);
     }
 
+    // Finding works while typing; the clipboard keys only outside a text field, so a field keeps its own.
+    void findAndClipboardKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("textFocused");
+        QTest::addColumn<bool>("findOpen");
+        QTest::addColumn<bool>("hasNode");
+        QTest::addColumn<QString>("expected");
+        const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+        const QString ignored;
+        QTest::newRow("ctrl+f") << int(Qt::Key_F) << ctrl << false << false << true << "find";
+        QTest::newRow("ctrl+f while typing") << int(Qt::Key_F) << ctrl << true << false << true << "find";
+        QTest::newRow("ctrl+alt+f") << int(Qt::Key_F) << (ctrl | int(Qt::AltModifier)) << false << false
+                                    << true << ignored;
+        QTest::newRow("ctrl+h while typing") << int(Qt::Key_H) << ctrl << true << false << true << "replace";
+        QTest::newRow("f3") << int(Qt::Key_F3) << 0 << false << true << true << "findNext";
+        QTest::newRow("f3, bar closed (it opens it)")
+            << int(Qt::Key_F3) << 0 << false << false << false << "findNext";
+        QTest::newRow("shift+f3") << int(Qt::Key_F3) << shift << true << true << true << "findPrevious";
+        QTest::newRow("escape closes") << int(Qt::Key_Escape) << 0 << false << true << true << "closeFind";
+        QTest::newRow("escape, bar closed") << int(Qt::Key_Escape) << 0 << false << false << true << ignored;
+        QTest::newRow("escape while typing") << int(Qt::Key_Escape) << 0 << true << true << true << ignored;
+        QTest::newRow("ctrl+c") << int(Qt::Key_C) << ctrl << false << false << true << "copy";
+        QTest::newRow("ctrl+c keypad flag")
+            << int(Qt::Key_C) << (ctrl | int(Qt::KeypadModifier)) << false << false << true << "copy";
+        QTest::newRow("ctrl+c without node") << int(Qt::Key_C) << ctrl << false << false << false << ignored;
+        QTest::newRow("ctrl+c in a field") << int(Qt::Key_C) << ctrl << true << false << true << ignored;
+        QTest::newRow("ctrl+shift+c")
+            << int(Qt::Key_C) << (ctrl | shift) << false << false << true << ignored;
+        QTest::newRow("ctrl+x") << int(Qt::Key_X) << ctrl << false << false << true << "cut";
+        QTest::newRow("ctrl+v without node") << int(Qt::Key_V) << ctrl << false << false << false << "paste";
+        QTest::newRow("ctrl+v in a field") << int(Qt::Key_V) << ctrl << true << false << true << ignored;
+        QTest::newRow("meta+v") << int(Qt::Key_V) << int(Qt::MetaModifier) << false << false << true
+                                << ignored;
+    }
+
+    void findAndClipboardKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, textFocused);
+        QFETCH(bool, findOpen);
+        QFETCH(bool, hasNode);
+        QFETCH(QString, expected);
+        EditorActions actions(*m_editing->controller);
+        actions.setState({.hasMap = true, .hasNode = hasNode, .findOpen = findOpen});
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(triggeredBy(actions, event, textFocused), expected);
+    }
+
+    // Held keys act once; without a map, finding and pasting do nothing; the bar's state is kept.
+    void findAndPasteNeedAMapAndActOnce() {
+        EditorActions actions(*m_editing->controller);
+        const QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(triggeredBy(actions, paste, false), QStringLiteral("paste"));
+        const QKeyEvent held(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(), true);
+        QCOMPARE(triggeredBy(actions, held, false), QString());
+        const QKeyEvent released(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(triggeredBy(actions, released, false), QString());
+        actions.setFindOpen(true);
+        QVERIFY(actions.closeFind->isEnabled());
+        actions.setState({.hasMap = false, .findOpen = true});
+        for (QAction* action : {actions.find, actions.findNext, actions.closeFind, actions.paste})
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    }
+
     // With nothing to undo or redo, the keys are still the editor's and go no further.
     void undoKeysAreTakenWithNothingToUndo() {
         EditorActions actions(*m_editing->controller);
