@@ -38,18 +38,14 @@ struct Timing {
     double elapsed;
 };
 
-// The save hands its work to threads that end with it; the watch still counts their waiting, as it
-// counts the plain write's one thread.
 Timing timingOf(const std::function<void()>& work) {
+    const double delayStart = RunQueueDelay::totalSeconds();
     const double processorStart = RunQueueDelay::processorSeconds();
-    RunQueueDelay::Watch watch;
     QElapsedTimer timer;
     timer.start();
     work();
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-    const double waited = watch.stop();
-    const double processor = RunQueueDelay::processorSeconds() - processorStart - watch.ownProcessorSeconds();
-    return {std::max(elapsed - waited, processor), elapsed};
+    return {RunQueueDelay::withoutWaiting(elapsed, delayStart, processorStart), elapsed};
 }
 
 // What any safe save must at least do: write the bytes, flush them to the disk, rename, and flush the
