@@ -25,8 +25,8 @@ void LayoutGraph::measureAll() const {
     sizes->resize(size_t(count()));
     const QList<ZarnNode>& nodes = m_index->nodes();
     NodeLayout::sizesFor(std::span(nodes.constData(), size_t(nodes.size())), *sizes);
-    for (size_t i = 0; i < sizes->size(); ++i)
+    for (size_t i = 0; i < sizes->size(); ++i) {
         (*m_places)[i].size = (*sizes)[i];
-    for (Place& place : *m_places)
-        place.measured = true;
+        (*m_places)[i].measured = true;
+    }
 }
