@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -47,7 +48,8 @@ Timing timingOf(const std::function<void()>& work) {
     return {RunQueueDelay::withoutWaiting(elapsed, delayStart, processorStart), elapsed};
 }
 
-// What any safe save must at least do: write the bytes, flush them to the disk, rename.
+// What any safe save must at least do: write the bytes, flush them to the disk, rename, and flush the
+// rename (the folder), so that the new file is there after a power cut.
 void writeFlushRename(const QString& folder, qint64 size) {
     static const QByteArray block(1 << 20, 'x');
     const QString temp = folder + QStringLiteral("/plain.tmp");
@@ -59,6 +61,12 @@ void writeFlushRename(const QString& folder, qint64 size) {
     ::fsync(file.handle());
     file.close();
     std::filesystem::rename(temp.toStdString(), (folder + QStringLiteral("/plain.json")).toStdString());
+    const int folderHandle =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderHandle >= 0) {
+        ::fsync(folderHandle);
+        ::close(folderHandle);
+    }
 }
 
 // The library's text written to /dev/null: the save's own work without the disk's.

@@ -2,6 +2,7 @@
 
 #include "models/map_index.h"
 #include "models/zarn_map.h"
+#include "utils/scratch_vector.h"
 
 #include <QSizeF>
 #include <QString>
@@ -25,15 +26,20 @@ public:
     int indexOf(const QString& id) const { return m_index->indexOf(id); }
     // The node's position and manual offset, copied in the indexing pass so that the layout reads each
     // node record once.
-    double x(int i) const { return m_geometry[i].x; }
-    double y(int i) const { return m_geometry[i].y; }
-    double offsetX(int i) const { return m_geometry[i].offsetX; }
-    double offsetY(int i) const { return m_geometry[i].offsetY; }
+    double x(int i) const { return (*m_places)[size_t(i)].x; }
+    double y(int i) const { return (*m_places)[size_t(i)].y; }
+    double offsetX(int i) const { return (*m_places)[size_t(i)].offsetX; }
+    double offsetY(int i) const { return (*m_places)[size_t(i)].offsetY; }
     // Index of the parent, or -1 for a top-level node.
     int parentOf(int i) const { return m_index->parentOf(i); }
     std::span<const int> childrenOf(int i) const { return m_index->childrenOf(i); }
     // The node's size with the layout text style, measured on first use.
-    QSizeF size(int i) const;
+    QSizeF size(int i) const {
+        const Place& place = (*m_places)[size_t(i)];
+        return place.measured ? place.size : measure(i);
+    }
+    // Measures every node now, in list order: for callers that need all sizes anyway.
+    void measureAll() const;
     // The node and all its descendants by parent links (cycle-safe), the node first.
     std::vector<int> subtreeOf(int i) const { return m_index->subtreeOf(i); }
 
@@ -49,13 +55,16 @@ public:
     }
 
 private:
-    struct Geometry {
+    // Everything the layout reads of one node, side by side.
+    struct Place {
         double x, y, offsetX, offsetY;
+        QSizeF size;
+        bool measured;
     };
+    QSizeF measure(int i) const;
+
     std::shared_ptr<const MapIndex> m_index;
-    std::vector<Geometry> m_geometry;
-    mutable std::vector<QSizeF> m_sizes;
-    mutable std::vector<bool> m_measured;
+    mutable ScratchVector<Place> m_places;
 };
 
 // A non-finite layout result (from NaN or overflowing coordinates in a file) falls back to `fallback`

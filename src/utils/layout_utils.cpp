@@ -1,6 +1,7 @@
 #include "utils/layout_utils.h"
 
 #include "utils/layout_graph.h"
+#include "utils/scratch_vector.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,78 +18,79 @@ class TreeArranger {
 public:
     TreeArranger(const LayoutGraph& graph, bool applyOffsets, int rootIndex, std::vector<double>& x,
                  std::vector<double>& y)
-        : m_graph(graph), m_applyOffsets(applyOffsets), m_root(rootIndex), m_x(x), m_y(y),
-          m_slots(graph.count()) {}
+        : m_graph(graph), m_applyOffsets(applyOffsets), m_root(rootIndex), m_x(x), m_y(y) {
+        m_slots->resize(size_t(graph.count()));
+    }
 
     double offsetX(int i) const { return m_applyOffsets ? m_graph.offsetX(i) : 0; }
     double offsetY(int i) const { return m_applyOffsets ? m_graph.offsetY(i) : 0; }
-    bool isPlaced(int i) const { return m_slots[i].placed; }
+    bool isPlaced(int i) const { return slot(i).placed; }
 
     // Collects the tree under `top` (a top-level node or the root) and returns its height.
     double measureTree(int top) {
-        m_order.assign(1, top);
-        m_slots[top].side = 0;
-        for (size_t next = 0; next < m_order.size(); ++next) {
-            const int i = m_order[next];
+        m_order->assign(1, top);
+        slot(top).side = 0;
+        for (size_t next = 0; next < m_order->size(); ++next) {
+            const int i = (*m_order)[next];
             for (int child : m_graph.childrenOf(i)) {
                 if (!isTreeChild(child))
                     continue;
-                m_slots[child].side = i == top ? sideRelative(child, i) : m_slots[i].side;
-                m_order.push_back(child);
+                slot(child).side = i == top ? sideRelative(child, i) : slot(i).side;
+                m_order->push_back(child);
             }
         }
-        for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
+        for (auto it = m_order->rbegin(); it != m_order->rend(); ++it) {
             const int i = *it;
             double sums[2] = {0, 0};
             int counts[2] = {0, 0};
             for (int child : m_graph.childrenOf(i)) {
                 if (!isTreeChild(child))
                     continue;
-                const int slot = m_slots[child].side > 0 ? 1 : 0;
-                sums[slot] += m_slots[child].subtree;
-                ++counts[slot];
+                const int lane = slot(child).side > 0 ? 1 : 0;
+                sums[lane] += slot(child).subtree;
+                ++counts[lane];
             }
             // A folded branch takes no room: its hidden nodes gather behind the folded node.
-            m_slots[i].subtree = m_graph.node(i).isCollapsed()
-                                     ? m_graph.size(i).height()
-                                     : std::max({m_graph.size(i).height(), stackHeight(sums[0], counts[0]),
-                                                 stackHeight(sums[1], counts[1])});
+            slot(i).subtree = m_graph.node(i).isCollapsed()
+                                  ? m_graph.size(i).height()
+                                  : std::max({m_graph.size(i).height(), stackHeight(sums[0], counts[0]),
+                                              stackHeight(sums[1], counts[1])});
         }
-        return m_slots[top].subtree;
+        return slot(top).subtree;
     }
 
     // Places the tree last measured, its band starting at bandTop.
     void placeTree(double columnX, double bandTop) {
-        const int top = m_order.front();
-        m_slots[top].columnX = columnX;
-        m_slots[top].bandTop = bandTop;
-        for (int i : m_order) { // parents before children
+        const int top = m_order->front();
+        slot(top).columnX = columnX;
+        slot(top).bandTop = bandTop;
+        for (int i : *m_order) { // parents before children
             const QSizeF size = m_graph.size(i);
             const double h = size.height();
-            const double autoY = m_slots[i].bandTop + m_slots[i].subtree / 2 - h / 2;
-            m_x[i] = m_slots[i].columnX + offsetX(i);
+            const double autoY = slot(i).bandTop + slot(i).subtree / 2 - h / 2;
+            m_x[i] = slot(i).columnX + offsetX(i);
             m_y[i] = autoY + offsetY(i);
-            m_slots[i].placed = true;
+            slot(i).placed = true;
             // The children's stack is centred on the node without its vertical offset, so that offset
             // moves the node alone while a horizontal one carries the whole subtree.
             for (int side : {-1, 1}) {
                 double sum = 0;
                 int count = 0;
                 for (int child : m_graph.childrenOf(i)) {
-                    if (isTreeChild(child) && m_slots[child].side == side) {
-                        sum += m_slots[child].subtree;
+                    if (isTreeChild(child) && slot(child).side == side) {
+                        sum += slot(child).subtree;
                         ++count;
                     }
                 }
                 double bandTop = autoY + h / 2 - stackHeight(sum, count) / 2;
                 for (int child : m_graph.childrenOf(i)) {
-                    if (!isTreeChild(child) || m_slots[child].side != side)
+                    if (!isTreeChild(child) || slot(child).side != side)
                         continue;
-                    m_slots[child].columnX =
+                    slot(child).columnX =
                         side > 0 ? m_x[i] + size.width() + LayoutUtils::horizontalGap
                                  : m_x[i] - m_graph.size(child).width() - LayoutUtils::horizontalGap;
-                    m_slots[child].bandTop = bandTop;
-                    bandTop += m_slots[child].subtree + LayoutUtils::siblingGap;
+                    slot(child).bandTop = bandTop;
+                    bandTop += slot(child).subtree + LayoutUtils::siblingGap;
                 }
             }
         }
@@ -96,7 +98,7 @@ public:
 
 private:
     // The root always heads its own tree, even when a file gives it a parent (or a parent cycle).
-    bool isTreeChild(int child) const { return child != m_root && child != m_order.front(); }
+    bool isTreeChild(int child) const { return child != m_root && child != m_order->front(); }
 
     int sideRelative(int i, int reference) const {
         return LayoutGraph::sideOf(m_graph.x(i), m_graph.size(i).width(), m_graph.x(reference),
@@ -116,8 +118,11 @@ private:
         int side = 0; // -1 left, +1 right, 0 for the head of a tree
         bool placed = false;
     };
-    std::vector<int> m_order;
-    std::vector<Slot> m_slots;
+    Slot& slot(int i) { return (*m_slots)[size_t(i)]; }
+    const Slot& slot(int i) const { return (*m_slots)[size_t(i)]; }
+
+    ScratchVector<int> m_order;
+    ScratchVector<Slot> m_slots;
 };
 
 // Pushes same-side siblings apart where manual offsets made them overlap, taking each pushed node's
@@ -130,8 +135,10 @@ void separateSiblingSubtrees(const LayoutGraph& graph, const TreeArranger& arran
         return;
     // Groups are runs of one flat list: for each parent, its left children then its right children, in
     // list order. Their order does not matter: moves only add up, and comparisons read the snapshot.
-    std::vector<int> members;
-    std::vector<std::pair<size_t, size_t>> groups;
+    ScratchVector<int> memberList;
+    ScratchVector<std::pair<size_t, size_t>> groupList;
+    std::vector<int>& members = *memberList;
+    std::vector<std::pair<size_t, size_t>>& groups = *groupList;
     for (int parent = 0; parent < n; ++parent) {
         if (!arranger.isPlaced(parent) || graph.childrenOf(parent).size() < 2)
             continue;
@@ -152,8 +159,10 @@ void separateSiblingSubtrees(const LayoutGraph& graph, const TreeArranger& arran
     if (groups.empty())
         return;
 
+    ScratchVector<double> snapshot;
+    std::vector<double>& snapshotY = *snapshot;
     for (int pass = 0; pass < LayoutUtils::separationPasses; ++pass) {
-        const std::vector<double> snapshotY = y;
+        snapshotY.assign(y.begin(), y.end());
         bool changed = false;
         for (const auto& [begin, end] : groups) {
             std::stable_sort(members.begin() + begin, members.begin() + end,
@@ -173,6 +182,43 @@ void separateSiblingSubtrees(const LayoutGraph& graph, const TreeArranger& arran
         if (!changed)
             break;
     }
+}
+
+// The arranged position of every node, into x and y. The graph and its index are gone before the caller
+// builds the arranged nodes, which can then take their memory.
+void arrangedPositions(const ZarnMap& map, bool applyManualOffsets, std::vector<double>& x,
+                       std::vector<double>& y) {
+    const LayoutGraph graph(map);
+    graph.measureAll(); // in list order, which reads the node records in the order they were made
+    const int n = graph.count();
+    const int root = graph.indexOf(map.rootNodeId());
+    const int anchor = root >= 0 ? root : 0;
+    x.resize(size_t(n));
+    y.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        x[i] = graph.x(i);
+        y[i] = graph.y(i);
+    }
+    TreeArranger arranger(graph, applyManualOffsets, root, x, y);
+    const double columnX = graph.x(anchor) - arranger.offsetX(anchor);
+    double nextBandTop = graph.y(anchor) - arranger.offsetY(anchor);
+
+    if (root >= 0) {
+        // The root's band is centred on the root, so the root keeps its place.
+        const double height = arranger.measureTree(root);
+        const double bandTop =
+            graph.y(root) - arranger.offsetY(root) + graph.size(root).height() / 2 - height / 2;
+        arranger.placeTree(columnX, bandTop);
+        nextBandTop = bandTop + height + LayoutUtils::treeGap;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (graph.parentOf(i) >= 0 || arranger.isPlaced(i))
+            continue;
+        const double height = arranger.measureTree(i);
+        arranger.placeTree(columnX, nextBandTop);
+        nextBandTop += height + LayoutUtils::treeGap;
+    }
+    separateSiblingSubtrees(graph, arranger, root, x, y);
 }
 
 // Unchanged nodes are shared, not copied; the list is built in one pass over the nodes.
@@ -215,45 +261,18 @@ int sideInGraph(const LayoutGraph& graph, int i, int reference) {
 } // namespace
 
 ZarnMap LayoutUtils::arrangeHierarchically(const ZarnMap& map, bool applyManualOffsets) {
-    const QList<ZarnNode>& nodes = map.nodes();
-    if (nodes.isEmpty())
+    if (map.nodes().isEmpty())
         return map;
-    const LayoutGraph graph(map);
-    const int n = graph.count();
-    const int root = graph.indexOf(map.rootNodeId());
-    const int anchor = root >= 0 ? root : 0;
-    std::vector<double> x(n), y(n);
-    for (int i = 0; i < n; ++i) {
-        x[i] = graph.x(i);
-        y[i] = graph.y(i);
-    }
-    TreeArranger arranger(graph, applyManualOffsets, root, x, y);
-    const double columnX = graph.x(anchor) - arranger.offsetX(anchor);
-    double nextBandTop = graph.y(anchor) - arranger.offsetY(anchor);
-
-    if (root >= 0) {
-        // The root's band is centred on the root, so the root keeps its place.
-        const double height = arranger.measureTree(root);
-        const double bandTop =
-            graph.y(root) - arranger.offsetY(root) + graph.size(root).height() / 2 - height / 2;
-        arranger.placeTree(columnX, bandTop);
-        nextBandTop = bandTop + height + treeGap;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (graph.parentOf(i) >= 0 || arranger.isPlaced(i))
-            continue;
-        const double height = arranger.measureTree(i);
-        arranger.placeTree(columnX, nextBandTop);
-        nextBandTop += height + treeGap;
-    }
-    separateSiblingSubtrees(graph, arranger, root, x, y);
-    return map.copyWith({.nodes = withPositions(nodes, x, y)});
+    ScratchVector<double> x, y;
+    arrangedPositions(map, applyManualOffsets, *x, *y);
+    return map.copyWith({.nodes = withPositions(map.nodes(), *x, *y)});
 }
 
 QPointF LayoutUtils::automaticPositionFor(const ZarnMap& map, const QString& nodeId) {
     if (!map.findNode(nodeId))
         return {0, 0};
-    const ZarnNode* node = arrangeHierarchically(map, false).findNode(nodeId);
+    const ZarnMap arranged = arrangeHierarchically(map, false);
+    const ZarnNode* node = arranged.findNode(nodeId);
     return node ? QPointF(node->positionX(), node->positionY()) : QPointF(0, 0);
 }
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,10 @@ struct IdentityKey {
     double height; // NaN when computed
     bool image;
 
+    static IdentityKey of(const ZarnNode& node) {
+        return {node.text().constData(), node.text().size(), node.width().value_or(qQNaN()),
+                node.height().value_or(qQNaN()), node.hasImage()};
+    }
     bool operator==(const IdentityKey& o) const {
         // Compares the sizes by bits, so that NaN markers match.
         return text == o.text && length == o.length && image == o.image &&
@@ -71,29 +77,81 @@ struct IdentityKey {
     }
 };
 
-size_t qHash(const IdentityKey& k, size_t seed = 0) {
-    // Heap pointers share their low bits; a multiplicative mix spreads them over the buckets.
+size_t hashOf(const IdentityKey& k) {
+    // Heap pointers share their low bits; a multiplicative mix spreads them over the slots.
     quint64 h = quint64(quintptr(k.text)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
-    return qHashMulti(seed, h, k.length, k.width, k.height, k.image);
+    return qHashMulti(0, h, k.length, k.width, k.height, k.image);
 }
 
-struct IdentityEntry {
-    QString pinned;
-    QSizeF size;
-};
+constexpr qsizetype kMaxIdentityEntries = 200000;
 
-struct IdentityCache {
+// Open addressing over one flat array: a look-up reads one or two cache lines, where a node-based
+// table reads several scattered ones, and an arrangement looks up every node of the map.
+class IdentityCache {
+public:
+    const QSizeF* find(const IdentityKey& key) const {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = hashOf(key) & mask();; i = (i + 1) & mask()) {
+            const Slot& slot = m_slots[i];
+            if (!slot.key.text)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.size;
+        }
+    }
+
+    void insert(const IdentityKey& key, const QString& text, QSizeF size) {
+        if (find(key))
+            return; // measured meanwhile by another thread
+        if (m_pinned.size() >= size_t(kMaxIdentityEntries))
+            clear();
+        if ((m_pinned.size() + 1) * 2 > m_slots.size())
+            grow();
+        place({key, size});
+        m_pinned.push_back(text);
+    }
+
+    void clear() {
+        m_slots.clear();
+        m_pinned.clear();
+    }
+
     QMutex mutex;
-    QHash<IdentityKey, IdentityEntry> entries;
+
+private:
+    struct Slot {
+        IdentityKey key{}; // text null: empty
+        QSizeF size;
+    };
+
+    size_t mask() const { return m_slots.size() - 1; }
+
+    void place(const Slot& entry) {
+        size_t i = hashOf(entry.key) & mask();
+        while (m_slots[i].key.text)
+            i = (i + 1) & mask();
+        m_slots[i] = entry;
+    }
+
+    void grow() {
+        const size_t length = std::max<size_t>(1024, m_slots.size() * 2);
+        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(length));
+        for (const Slot& slot : old) {
+            if (slot.key.text)
+                place(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two long, at most half full
+    std::vector<QString> m_pinned;
 };
 
 IdentityCache& identityCache() {
     static IdentityCache cache;
     return cache;
 }
-
-constexpr qsizetype kMaxIdentityEntries = 200000;
 
 ZarnNode withSize(const ZarnNode& node, std::optional<double> width) {
     ZarnNodeFields fields = node.fields();
@@ -142,24 +200,38 @@ QSizeF NodeLayout::sizeFor(const ZarnNode& node, const QString& text, Qt::Layout
 }
 
 QSizeF NodeLayout::sizeFor(const ZarnNode& node) {
-    const QString& text = node.text();
-    if (!text.data_ptr().isMutable()) // literal, raw or empty data: no owned buffer to pin
-        return sizeFor(node, text, Qt::LeftToRight, 1.0, layoutTextStyle());
-    const IdentityKey key{text.constData(), text.size(), node.width().value_or(qQNaN()),
-                          node.height().value_or(qQNaN()), node.hasImage()};
+    QSizeF size;
+    sizesFor(std::span(&node, 1), std::span(&size, 1));
+    return size;
+}
+
+void NodeLayout::sizesFor(std::span<const ZarnNode> nodes, std::span<QSizeF> sizes) {
+    // One pass under the lock finds what is known; the rest is measured outside it, so other threads
+    // are not held up by text shaping, and remembered in a second pass.
+    std::vector<size_t> missing;
     IdentityCache& cache = identityCache();
     {
         QMutexLocker lock(&cache.mutex);
-        const auto it = cache.entries.constFind(key);
-        if (it != cache.entries.cend())
-            return it->size;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const QString& text = nodes[i].text();
+            const QSizeF* known =
+                text.data_ptr().isMutable() ? cache.find(IdentityKey::of(nodes[i])) : nullptr;
+            if (known)
+                sizes[i] = *known;
+            else
+                missing.push_back(i);
+        }
     }
-    const QSizeF size = sizeFor(node, text, Qt::LeftToRight, 1.0, layoutTextStyle());
+    if (missing.empty())
+        return;
+    for (size_t i : missing)
+        sizes[i] = sizeFor(nodes[i], nodes[i].text(), Qt::LeftToRight, 1.0, layoutTextStyle());
     QMutexLocker lock(&cache.mutex);
-    if (cache.entries.size() >= kMaxIdentityEntries)
-        cache.entries.clear();
-    cache.entries.insert(key, {text, size});
-    return size;
+    for (size_t i : missing) {
+        const QString& text = nodes[i].text();
+        if (text.data_ptr().isMutable()) // literal, raw or empty data: no owned buffer to pin
+            cache.insert(IdentityKey::of(nodes[i]), text, sizes[i]);
+    }
 }
 
 QSizeF NodeLayout::enlargedSizeFor(const ZarnNode& node, const QString& text, Qt::LayoutDirection direction,
@@ -174,7 +246,7 @@ QSizeF NodeLayout::enlargedSizeFor(const ZarnNode& node, const QString& text, Qt
 void NodeLayout::clearCaches() {
     {
         QMutexLocker lock(&identityCache().mutex);
-        identityCache().entries.clear();
+        identityCache().clear();
     }
     TextMeasurer::clearCache();
 }

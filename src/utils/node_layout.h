@@ -7,6 +7,8 @@
 #include <QString>
 #include <Qt>
 
+#include <span>
+
 // The one place that computes a node's box size. Stateless: every function depends only on its
 // arguments (text measurements are cached, which does not change results). Safe to call from any
 // thread once a QGuiApplication exists.
@@ -38,6 +40,8 @@ public:
                           double textScale, const NodeTextStyle& style);
     // The node's own text, layout text style, left to right, no scaling.
     static QSizeF sizeFor(const ZarnNode& node);
+    // The same for each node of `nodes`, into `sizes` (as long): an arrangement's whole map in one call.
+    static void sizesFor(std::span<const ZarnNode> nodes, std::span<QSizeF> sizes);
 
     // Stage mode with enlarged text: never smaller than the stored size, and at least as large as the
     // enlarged text needs, so hand-sized nodes still fit their text.

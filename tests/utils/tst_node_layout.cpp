@@ -184,6 +184,30 @@ private Q_SLOTS:
         QCOMPARE(NodeLayout::sizeFor(base), size);
     }
 
+    // One text buffer under several sizes, literal text, pictures and repeats, measured in one call
+    // with nothing remembered and then with everything remembered.
+    void listSizesMatchSingleOnes() {
+        const QString shared = longText(9);
+        QList<ZarnNode> nodes;
+        for (int i = 0; i < 40; ++i) {
+            nodes << node({.text = i % 4 ? shared : longText(i % 11 + 1),
+                           .width = i % 3 ? std::nullopt : std::optional(150.0 + i)});
+        }
+        nodes << node({.text = QStringLiteral("literal text")}) << node({.imageData = kImage})
+              << node({.text = shared, .imageData = kImage}) << nodes.first();
+        QList<QSizeF> expected;
+        for (const ZarnNode& n : nodes)
+            expected << NodeLayout::sizeFor(n);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 0)
+                NodeLayout::clearCaches();
+            std::vector<QSizeF> sizes(size_t(nodes.size()));
+            NodeLayout::sizesFor(std::span(nodes.constData(), size_t(nodes.size())), sizes);
+            for (qsizetype i = 0; i < nodes.size(); ++i)
+                QCOMPARE(sizes[size_t(i)], expected[i]);
+        }
+    }
+
     void concurrentMeasuringAgreesWithSequential() {
         QList<ZarnNode> nodes;
         for (int i = 0; i < 64; ++i)

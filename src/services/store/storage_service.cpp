@@ -12,9 +12,16 @@
 #include <QPromise>
 #include <QStandardPaths>
 #include <filesystem>
+#include <memory>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
+#include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -60,22 +67,51 @@ bool looksWhole(const QString& path) {
     return start.startsWith('[') && tail.endsWith(']');
 }
 
+// Takes a file's name away at once and gives its blocks back on another thread: freeing a large
+// file's blocks takes tens of milliseconds on some file systems, and the save need not wait for it
+// before writing. Done when destroyed.
+class Removal {
+public:
+    explicit Removal(const std::filesystem::path& path) {
+        std::error_code error;
+#ifdef Q_OS_LINUX
+        // While this descriptor is open, removing the name frees nothing.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        std::filesystem::remove(path, error);
+        if (fd >= 0)
+            m_release = std::thread([fd] { ::close(fd); });
+#else
+        std::filesystem::remove(path, error);
+#endif
+    }
+    ~Removal() {
+        if (m_release.joinable())
+            m_release.join();
+    }
+    Removal(const Removal&) = delete;
+    Removal& operator=(const Removal&) = delete;
+
+private:
+    std::thread m_release;
+};
+
 // Keeps the current library file as the backup. A second name for the same file costs nothing,
 // and the library file itself is only ever replaced, never rewritten in place, so the backup keeps
-// the old content. Where names cannot be shared, the bytes are copied.
-void backUp(const QString& storage, const QString& backup) {
+// the old content. Where names cannot be shared, the bytes are copied. The backup it replaces is
+// freed while the caller goes on, until the returned removal ends.
+std::unique_ptr<Removal> backUp(const QString& storage, const QString& backup) {
     const std::filesystem::path from(storage.toStdU16String());
     const std::filesystem::path to(backup.toStdU16String());
+    auto removal = std::make_unique<Removal>(to);
     std::error_code error;
-    std::filesystem::remove(to, error);
-    error.clear();
     std::filesystem::create_hard_link(from, to, error);
     if (!error)
-        return;
+        return removal;
     error.clear();
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
     if (error)
         throw StorageError(backup, QString::fromStdString(error.message()));
+    return removal;
 }
 
 // Any problem gives an empty object: preferences always load.
@@ -136,8 +172,9 @@ struct StorageService::Private {
         const QString backup = file("zarn_maps.backup.json");
         // A damaged library file (the load then fell back to another source) must not take the
         // place of a good backup: the save that follows could fail and leave no whole copy.
+        std::unique_ptr<Removal> oldBackup;
         if (QFile::exists(storage) && looksWhole(storage))
-            backUp(storage, backup);
+            oldBackup = backUp(storage, backup);
         SafeFileWriter().write(storage,
                                [&](JsonFileStream& out) { LibraryWriter::write(out, maps, unreadableMaps); });
     }
