@@ -2,14 +2,21 @@
 
 #include "models/exact_json.h"
 #include "models/iso_date.h"
+#include "models/map_index.h"
 #include "models/tags.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kContext = "map";
+
+// findNode scans until it has scanned this many times the node list (of at least 8), then builds the map's
+// index: a map asked once stays as cheap as a scan, one asked often pays for the index once.
+constexpr qsizetype kScansBeforeIndex = 4;
 
 std::optional<QDateTime> optionalDate(const rapidjson::Value& o, const char* key) {
     const auto text = json::optionalString(o, key, kContext);
@@ -29,9 +36,19 @@ std::optional<ZarnNode> ZarnMap::nodeById(const QString& id) const {
 }
 
 const ZarnNode* ZarnMap::findNode(const QString& id) const {
-    for (const ZarnNode& node : d->nodes)
-        if (node.id() == id)
-            return &node;
+    if (const MapIndexSlot* slot = d->index.load(std::memory_order_acquire))
+        return slot->index->find(id);
+    const QList<ZarnNode>& nodes = d->nodes;
+    const qsizetype count = nodes.size();
+    if (d->scannedNodes.load(std::memory_order_relaxed) >= kScansBeforeIndex * std::max<qsizetype>(count, 8))
+        return MapIndex::of(*this)->find(id);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (nodes[i].id() == id) {
+            d->scannedNodes.fetch_add(i + 1, std::memory_order_relaxed);
+            return &nodes[i];
+        }
+    }
+    d->scannedNodes.fetch_add(count, std::memory_order_relaxed);
     return nullptr;
 }
 
