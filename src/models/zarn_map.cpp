@@ -14,9 +14,10 @@ namespace {
 
 constexpr const char* kContext = "map";
 
-// findNode scans until it has scanned this many times the node list (of at least 8), then builds the map's
-// index: a map asked once stays as cheap as a scan, one asked often pays for the index once.
-constexpr qsizetype kScansBeforeIndex = 4;
+// Building a map's index costs about 15 scans of its node list, so findNode scans until it has
+// scanned 16 lists' worth (of at least 8 nodes) and then builds it: a map asked a few times stays as
+// cheap as a scan, one asked often pays at most twice what scanning alone would have cost.
+constexpr qsizetype kScansBeforeIndex = 16;
 
 std::optional<QDateTime> optionalDate(const rapidjson::Value& o, const char* key) {
     const auto text = json::optionalString(o, key, kContext);
