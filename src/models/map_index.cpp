@@ -2,75 +2,26 @@
 
 #include "models/zarn_map.h"
 
-#include <array>
-#include <mutex>
-
-namespace {
-
-// The indexes of the maps last asked for. An entry holds a copy of its map, so no other map's data can
-// take the same address while the entry lives; the lock is taken once per walk, never per lookup.
-class IndexCache {
-public:
-    std::shared_ptr<const MapIndex> find(const ZarnMap& map) {
-        const std::lock_guard lock(m_mutex);
-        for (Entry& entry : m_entries) {
-            if (entry.index && entry.map.isSameAs(map)) {
-                entry.lastUse = ++m_clock;
-                return entry.index;
-            }
-        }
-        return nullptr;
-    }
-
-    // Publishes `built` unless another thread published one for the map first; returns the one kept.
-    std::shared_ptr<const MapIndex> publish(const ZarnMap& map, std::shared_ptr<const MapIndex> built) {
-        // Whatever the entry held is released after the lock.
-        ZarnMap evictedMap;
-        std::shared_ptr<const MapIndex> evictedIndex;
-        const std::lock_guard lock(m_mutex);
-        Entry* oldest = &m_entries.front();
-        for (Entry& entry : m_entries) {
-            if (entry.index && entry.map.isSameAs(map))
-                return entry.index;
-            if (entry.lastUse < oldest->lastUse)
-                oldest = &entry;
-        }
-        std::swap(evictedMap, oldest->map);
-        std::swap(evictedIndex, oldest->index);
-        oldest->map = map;
-        oldest->index = std::move(built);
-        oldest->lastUse = ++m_clock;
-        return oldest->index;
-    }
-
-private:
-    struct Entry {
-        ZarnMap map;
-        std::shared_ptr<const MapIndex> index;
-        quint64 lastUse = 0;
-    };
-    std::mutex m_mutex;
-    quint64 m_clock = 0;
-    // The open map, its last versions and a stage or export reading on a worker fit.
-    std::array<Entry, 8> m_entries;
-};
-
-IndexCache& cache() {
-    static IndexCache instance;
-    return instance;
+ZarnMap::Data::~Data() {
+    delete index.load(std::memory_order_acquire);
 }
 
-} // namespace
-
 std::shared_ptr<const MapIndex> MapIndex::ifShared(const ZarnMap& map) {
-    return cache().find(map);
+    const MapIndexSlot* slot = map.d->index.load(std::memory_order_acquire);
+    return slot ? slot->index : nullptr;
 }
 
 std::shared_ptr<const MapIndex> MapIndex::of(const ZarnMap& map) {
-    if (std::shared_ptr<const MapIndex> found = cache().find(map))
-        return found;
-    // Built outside the lock; threads racing here each build one and the first published is kept.
-    return cache().publish(map, std::make_shared<const MapIndex>(map.nodes()));
+    std::atomic<MapIndexSlot*>& published = map.d->index;
+    if (const MapIndexSlot* slot = published.load(std::memory_order_acquire))
+        return slot->index;
+    // Built without a lock; threads racing here each build one and the first published is kept.
+    auto built = std::make_unique<MapIndexSlot>(std::make_shared<const MapIndex>(map.nodes()));
+    MapIndexSlot* winner = nullptr;
+    if (published.compare_exchange_strong(winner, built.get(), std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+        return built.release()->index;
+    return winner->index;
 }
 
 MapIndex::MapIndex(QList<ZarnNode> list)

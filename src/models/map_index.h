@@ -20,8 +20,8 @@ class MapIndex {
 public:
     explicit MapIndex(QList<ZarnNode> nodes);
 
-    // The index of the map's nodes, built on first use and shared by every copy of the map; a changed
-    // map (new data) gets its own. Only the maps last asked for keep theirs.
+    // The index of the map's nodes, built on first use, kept in the map's data and shared by every copy
+    // of the map; a changed map (new data) gets its own. Threads may ask at once: one index is kept.
     static std::shared_ptr<const MapIndex> of(const ZarnMap& map);
     // The map's shared index if one was built, else nullptr.
     static std::shared_ptr<const MapIndex> ifShared(const ZarnMap& map);
@@ -58,6 +58,12 @@ private:
     std::vector<int> m_childStart;
     std::vector<int> m_children;
     std::vector<int> m_topLevel;
+};
+
+// Where a map's data keeps its index. The index shares the node list, never the map's data, so the
+// two cannot keep each other alive.
+struct MapIndexSlot {
+    std::shared_ptr<const MapIndex> index;
 };
 
 // Pre-order from `start` over any children (`childrenOf(i)` gives a range of positions), appended to

@@ -2,14 +2,22 @@
 
 #include "models/exact_json.h"
 #include "models/iso_date.h"
+#include "models/map_index.h"
 #include "models/tags.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kContext = "map";
+
+// Building a map's index costs about 15 scans of its node list, so findNode scans until it has
+// scanned 16 lists' worth (of at least 8 nodes) and then builds it: a map asked a few times stays as
+// cheap as a scan, one asked often pays at most twice what scanning alone would have cost.
+constexpr qsizetype kScansBeforeIndex = 16;
 
 std::optional<QDateTime> optionalDate(const rapidjson::Value& o, const char* key) {
     const auto text = json::optionalString(o, key, kContext);
@@ -29,9 +37,19 @@ std::optional<ZarnNode> ZarnMap::nodeById(const QString& id) const {
 }
 
 const ZarnNode* ZarnMap::findNode(const QString& id) const {
-    for (const ZarnNode& node : d->nodes)
-        if (node.id() == id)
-            return &node;
+    if (const MapIndexSlot* slot = d->index.load(std::memory_order_acquire))
+        return slot->index->find(id);
+    const QList<ZarnNode>& nodes = d->nodes;
+    const qsizetype count = nodes.size();
+    if (d->scannedNodes.load(std::memory_order_relaxed) >= kScansBeforeIndex * std::max<qsizetype>(count, 8))
+        return MapIndex::of(*this)->find(id);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (nodes[i].id() == id) {
+            d->scannedNodes.fetch_add(i + 1, std::memory_order_relaxed);
+            return &nodes[i];
+        }
+    }
+    d->scannedNodes.fetch_add(count, std::memory_order_relaxed);
     return nullptr;
 }
 

@@ -9,7 +9,11 @@
 #include <QList>
 #include <QSharedDataPointer>
 #include <QStringList>
+#include <atomic>
 #include <optional>
+
+class MapIndex;
+struct MapIndexSlot;
 
 struct ZarnMapFields {
     QString id;
@@ -80,9 +84,20 @@ public:
     static ZarnMap fromJsonBytes(const QByteArray& json);
 
 private:
+    friend class MapIndex;
+
     struct Data : QSharedData, ZarnMapFields {
         Data() = default;
         explicit Data(ZarnMapFields f) : ZarnMapFields(std::move(f)) {}
+        // A copy made for a change starts without an index: the old one would describe other nodes.
+        Data(const Data& other) : QSharedData(other), ZarnMapFields(other) {}
+        Data& operator=(const Data&) = delete;
+        ~Data();
+
+        // The node index, published once by MapIndex::of and owned here; it holds no reference back.
+        mutable std::atomic<MapIndexSlot*> index{nullptr};
+        // Nodes findNode scanned before the index was built (decides when building pays off).
+        mutable std::atomic<qsizetype> scannedNodes{0};
     };
     QSharedDataPointer<Data> d;
 };

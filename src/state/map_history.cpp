@@ -1,11 +1,15 @@
 #include "state/map_history.h"
 
+#include "models/map_index.h"
+
 #include <utility>
 
 namespace {
 
 void push(QList<ZarnMap>& steps, const ZarnMap& map) {
-    steps.append(map);
+    // A step keeps the map's records but not its node index: a hundred indexes of a large map would
+    // weigh several times the steps themselves. An undone step builds its index again when asked.
+    steps.append(MapIndex::ifShared(map) ? map.copyWith({}) : map);
     if (steps.size() > MapHistory::kMaxSteps)
         steps.remove(0, steps.size() - MapHistory::kMaxSteps);
 }

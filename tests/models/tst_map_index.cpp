@@ -121,10 +121,54 @@ private Q_SLOTS:
 
     void anIndexOutlivesItsMap() {
         std::shared_ptr<const MapIndex> index = MapIndex::of(mapOf(QStringLiteral("r a:r")));
-        // Other maps push it out of the shared set; the holder still reads it whole.
-        for (int i = 0; i < 20; ++i)
-            MapIndex::of(mapOf(QStringLiteral("x y:x")));
         QCOMPARE(index->find(QStringLiteral("a"))->parentId(), std::optional<QString>(QStringLiteral("r")));
+    }
+
+    void theIndexGoesWithItsMap() {
+        QList<ZarnNode> nodes = mapOf(QStringLiteral("r a:r b:a")).nodes();
+        std::weak_ptr<const MapIndex> index;
+        {
+            const ZarnMap map = mapOf(QString()).copyWith({.nodes = nodes});
+            index = MapIndex::of(map);
+            QVERIFY(map.findNode(QStringLiteral("b")));
+            QVERIFY(!nodes.isDetached());
+        }
+        // Nothing else holds the index or the node list once the map is gone.
+        QVERIFY(index.expired());
+        QVERIFY(nodes.isDetached());
+    }
+
+    void findNodeGivesTheFirstNodeWithTheId_data() {
+        QTest::addColumn<QString>("outline");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("root") << "r a:r b:a"
+                              << "r" << 0;
+        QTest::newRow("last") << "r a:r b:a"
+                              << "b" << 2;
+        QTest::newRow("repeated id") << "r a:r a:r x:a"
+                                     << "a" << 1;
+        QTest::newRow("missing") << "r a:r"
+                                 << "gone" << -1;
+        QTest::newRow("empty id of an empty map") << ""
+                                                  << "" << -1;
+        QTest::newRow("on a loop") << "x:y y:x r"
+                                   << "y" << 1;
+    }
+    void findNodeGivesTheFirstNodeWithTheId() {
+        QFETCH(QString, outline);
+        QFETCH(QString, id);
+        QFETCH(int, expected);
+        const ZarnMap map = mapOf(outline);
+        const ZarnNode* want = expected < 0 ? nullptr : &map.nodes()[expected];
+        // A map asked once is only scanned; asked again and again it builds its index, same answers.
+        QCOMPARE(map.findNode(id), want);
+        QCOMPARE(MapIndex::ifShared(map), nullptr);
+        for (int i = 0; i < 1000 && !MapIndex::ifShared(map); ++i)
+            QCOMPARE(map.findNode(id), want);
+        if (!map.nodes().isEmpty())
+            QVERIFY(MapIndex::ifShared(map));
+        QCOMPARE(map.findNode(id), want);
     }
 
     void concurrentFirstUsePublishesOneIndex() {
@@ -134,11 +178,24 @@ private Q_SLOTS:
         for (int round = 0; round < 20; ++round) {
             const ZarnMap map = mapOf(outline);
             std::vector<std::shared_ptr<const MapIndex>> seen(4);
+            std::vector<char> found(seen.size(), 0);
             std::vector<std::thread> threads;
-            for (size_t t = 0; t < seen.size(); ++t)
-                threads.emplace_back([&, t] { seen[t] = MapIndex::of(map); });
+            for (size_t t = 0; t < seen.size(); ++t) {
+                threads.emplace_back([&, t] {
+                    // Lookups cross the point where the map builds its index while others ask for it.
+                    bool all = true;
+                    for (int i = 0; i < 10; ++i) {
+                        const QString id = QStringLiteral("n%1").arg(1999 - i);
+                        const ZarnNode* node = map.findNode(id);
+                        all = all && node && node->id() == id;
+                    }
+                    found[t] = all;
+                    seen[t] = MapIndex::of(map);
+                });
+            }
             for (std::thread& thread : threads)
                 thread.join();
+            QVERIFY(std::all_of(found.begin(), found.end(), [](char f) { return f; }));
             QVERIFY(std::all_of(seen.begin(), seen.end(), [&](const auto& i) { return i == seen[0]; }));
             QCOMPARE(seen[0]->childrenOf(0).size(), size_t(2));
             QCOMPARE(MapIndex::of(map), seen[0]);

@@ -1,3 +1,4 @@
+#include "models/map_index.h"
 #include "state/map_history.h"
 #include "support/map_builder.h"
 
@@ -46,6 +47,23 @@ private Q_SLOTS:
             history.record(titled(QString::number(i)));
         QCOMPARE(history.undoSteps().size(), MapHistory::kMaxSteps);
         QCOMPARE(history.undoSteps().first().title(), QString("5"));
+    }
+
+    void stepsDoNotKeepTheMapsIndexes() {
+        MapHistory history;
+        std::weak_ptr<const MapIndex> index;
+        {
+            const ZarnMap shown = MapBuilder("m", "shown").root("r").child("a", "r").build();
+            index = MapIndex::of(shown);
+            history.record(shown);
+            history.record(titled("b"));
+            QVERIFY(history.undo(shown)); // kept for redo too
+        }
+        QVERIFY(index.expired());
+        for (const ZarnMap& step : {history.undoSteps().last(), history.redoSteps().last()}) {
+            QCOMPARE(step.title(), QString("shown"));
+            QVERIFY(step.findNode("a"));
+        }
     }
 
     void aStepTakenInTheTrashDoesNotTrashTheMap() {
