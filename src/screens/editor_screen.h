@@ -8,7 +8,6 @@
 #include "widgets/page_stack.h"
 
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -115,8 +114,6 @@ private:
     void goHome();
     void addAndEdit(const std::function<std::optional<QString>()>& add);
     void addChildAndEdit(const QString& parentId);
-    // Runs `done` with the finished future, only while the screen still exists.
-    template <typename T> void whenDone(QFuture<T> future, std::function<void(QFuture<T>)> done);
     void setBusy(bool busy);
     // The Menu key or Shift+F10 opens the selected node's menu at the node: the keyboard's way to
     // everything the right button offers.
@@ -148,12 +145,3 @@ private:
     EditorFind* m_find = nullptr;
     std::unique_ptr<EditorClipboard> m_clipboard;
 };
-
-template <typename T> void EditorScreen::whenDone(QFuture<T> future, std::function<void(QFuture<T>)> done) {
-    auto* watcher = new QFutureWatcher<T>(this);
-    connect(watcher, &QFutureWatcher<T>::finished, this, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->future());
-    });
-    watcher->setFuture(future);
-}

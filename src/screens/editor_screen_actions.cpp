@@ -11,6 +11,7 @@
 #include "widgets/editor/editor_toolbar.h"
 #include "widgets/mind_map_printing.h"
 #include "widgets/ui_context.h"
+#include "widgets/when_done.h"
 
 #include <QPointer>
 #include <exception>
@@ -47,7 +48,7 @@ void EditorScreen::setBusy(bool busy) {
 
 void EditorScreen::saveSelectedMap() {
     QFuture<void> future = m_context.controller().saveSelectedMap();
-    whenDone<void>(future, [this](QFuture<void> done) {
+    whenFinished<void>(this, future, [this](QFuture<void> done) {
         if (const std::exception_ptr error = failureOf(done))
             m_context.showMessage(m_context.l10n().editorSaveFailedPrefix() + errorText(error));
         else
@@ -59,8 +60,8 @@ void EditorScreen::exportSelectedMap() {
     const std::optional<ZarnMap> map = m_context.controller().selectedMap();
     if (!map)
         return;
-    whenDone<std::optional<QString>>(
-        m_context.controller().exportMap(*map), [this](QFuture<std::optional<QString>> done) {
+    whenFinished<std::optional<QString>>(
+        this, m_context.controller().exportMap(*map), [this](QFuture<std::optional<QString>> done) {
             if (const std::exception_ptr error = failureOf(done)) {
                 m_context.showMessage(m_context.l10n().editorMapExportFailedPrefix() + errorText(error));
                 return;
@@ -71,8 +72,8 @@ void EditorScreen::exportSelectedMap() {
 }
 
 void EditorScreen::addReferenceDocument() {
-    whenDone<std::optional<ReferenceDocument>>(
-        m_context.controller().addReferenceDocument(),
+    whenFinished<std::optional<ReferenceDocument>>(
+        this, m_context.controller().addReferenceDocument(),
         [this](QFuture<std::optional<ReferenceDocument>> done) {
             if (const std::exception_ptr error = failureOf(done)) {
                 m_context.showMessage(m_context.l10n().editorDocumentAddFailedPrefix() + errorText(error));
@@ -108,7 +109,7 @@ void EditorScreen::handlePrintAction(EditorPrintAction action) {
     setBusy(true);
     try {
         if (action == EditorPrintAction::print) {
-            whenDone<bool>(printMindMap(this, input), [this, failed](QFuture<bool> done) {
+            whenFinished<bool>(this, printMindMap(this, input), [this, failed](QFuture<bool> done) {
                 setBusy(false);
                 if (const std::exception_ptr error = failureOf(done))
                     failed(error);
@@ -120,8 +121,8 @@ void EditorScreen::handlePrintAction(EditorPrintAction action) {
             : action == EditorPrintAction::pdf  ? service->exportPdf(input)
             : action == EditorPrintAction::png  ? service->exportPng(input)
                                                 : service->exportSvg(input);
-        whenDone<std::optional<QString>>(
-            future, [this, failed, action](QFuture<std::optional<QString>> done) {
+        whenFinished<std::optional<QString>>(
+            this, future, [this, failed, action](QFuture<std::optional<QString>> done) {
                 setBusy(false);
                 if (const std::exception_ptr error = failureOf(done)) {
                     failed(error);

@@ -4,6 +4,7 @@
 #include "services/localized_error.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/ui_context.h"
+#include "widgets/when_done.h"
 
 std::optional<InterchangeService::ExportFormat> EditorScreen::interchangeFormatOf(EditorPrintAction action) {
     switch (action) {
@@ -29,7 +30,7 @@ void EditorScreen::exportForOtherEditors(InterchangeService::ExportFormat format
         m_context.showMessage(m_context.l10n().exportOutcomeFailedPrefix() + error.message());
         return;
     }
-    whenDone<std::optional<QString>>(future, [this](QFuture<std::optional<QString>> done) {
+    whenFinished<std::optional<QString>>(this, future, [this](QFuture<std::optional<QString>> done) {
         try {
             done.waitForFinished(); // rethrows a failure, which leaves no result
             if (done.resultCount() > 0 && done.result())

@@ -4,7 +4,7 @@
 #include "screens/home_screen.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/dialogs/confirm_dialog.h"
-#include "widgets/home/when_done.h"
+#include "widgets/when_done.h"
 #include "widgets/ui_context.h"
 
 void HomeScreen::importFromOtherEditor() {

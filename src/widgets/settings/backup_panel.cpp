@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/home/flow_layout.h"
-#include "widgets/home/when_done.h"
+#include "widgets/when_done.h"
 #include "widgets/icons/icon_set.h"
 #include "widgets/settings/import_mode_dialog.h"
 #include "widgets/ui_context.h"
