@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QTimer>
 #include <cstdio>
+#include <sched.h>
 
 namespace {
 
@@ -69,6 +70,13 @@ bool waitForPicture(PdfRenderClient* client) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Both sides on one processor: the helper inherits it. On a virtual machine the processors can
+    // differ in speed by half, which a comparison across two processes would measure instead.
+    const int processor = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    const bool pinned = processor >= 0 && sched_setaffinity(0, sizeof one, &one) == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PdfRenderClient::setProgramPath(QStringLiteral(ZARNMAP_BINARY_DIR "/zarnmap-pdf-render"));
@@ -134,8 +142,8 @@ int main(int argc, char** argv) {
     const double inProcessMs = median(inProcessTimes);
 
     const double ratio = helperMs / inProcessMs;
-    std::printf("first page of a 20-page PDF (%d x %d px), median of %d\n", pixels.width(), pixels.height(),
-                kRuns);
+    std::printf("first page of a 20-page PDF (%d x %d px), median of %d, %s\n", pixels.width(),
+                pixels.height(), kRuns, pinned ? "both on one processor" : "on any processor");
     std::printf("  in process %.1f ms, through the helper %.1f ms: %.2fx (limit %.1fx) %s\n", inProcessMs,
                 helperMs, ratio, kLimit, ratio <= kLimit ? "ok" : "FAILED");
     std::printf("  with the helper's start, once per open panel: %.2fx the in-process time\n",

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,6 +64,10 @@ int printSandbox(const sandbox::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // One page after another needs the same memory again: kept rather than handed back to the
+    // system after each page and faulted in afresh for the next.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     const sandbox::State state =
         sandbox::enter({.addressSpaceBytes = kAddressSpaceBytes, .cpuSecondsTotal = kCpuSecondsTotal});
     if (hasArgument(argc, argv, "--check-sandbox"))
