@@ -606,6 +606,10 @@ void MindMapCanvas::setClock(MonotonicClock clock) {
     m_follow->setClock(std::move(clock));
 }
 
+bool MindMapCanvas::frameIsSharp() const {
+    return !m_frame->approximate();
+}
+
 void MindMapCanvas::applyAnimationFrames() {
     m_placement->frame();
     m_follow->frame();

@@ -124,6 +124,8 @@ public:
     void setKeyboardInsetForTesting(double inset) { m_keyboardInsetOverride = inset; }
     // Test and benchmark hook: node items painted since the canvas was made.
     qint64 nodePaintCount() const { return m_nodePaintCount; }
+    // False while the picture on screen was made in motion and is still to be drawn whole.
+    bool frameIsSharp() const;
 
 Q_SIGNALS:
     // Host operations, one signal each, named after what the host does with them. The editor

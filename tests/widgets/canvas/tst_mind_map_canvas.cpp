@@ -2,6 +2,7 @@
 #include "state/editing_controller_fixture.h"
 #include "support/manual_clock.h"
 #include "support/map_builder.h"
+#include "utils/canvas_geometry.h"
 #include "utils/edge_layout.h"
 #include "widgets/canvas/canvas_inline_editor.h"
 #include "widgets/canvas/canvas_plain_text_editor.h"
@@ -40,6 +41,12 @@ struct CanvasFixture {
     }
     QPointF centreOf(const QString& id) const { return canvas.nodeRectInViewport(id).center(); }
     ZarnMapController& controller() { return *editing.controller; }
+    // Lets the view rest before a test watches what is painted: a frame made in motion (a jump of
+    // the view) is drawn whole again a moment later, on the wall clock.
+    void settle() {
+        canvas.repaint();
+        QTRY_VERIFY(canvas.frameIsSharp());
+    }
 
     EditingControllerFixture editing;
     MindMapCanvas canvas;
@@ -334,6 +341,7 @@ private Q_SLOTS:
         CanvasFixture f;
         f.controller().selectNode(QString("a"));
         QCoreApplication::processEvents();
+        f.settle();
         PaintSpy spy;
         f.canvas.installEventFilter(&spy);
         CanvasInputs inputs = canvasInputsFrom(f.controller());
@@ -372,6 +380,7 @@ private Q_SLOTS:
         clock.advance(60'000); // the selection's border change and the view's glides are done
         f.canvas.applyAnimationFrames();
         QCoreApplication::processEvents(); // and the repaints they asked for
+        f.settle();
         const QSizeF before = f.canvas.scene().sizes().value("n14");
         PaintSpy spy;
         f.canvas.installEventFilter(&spy);
@@ -429,15 +438,22 @@ private Q_SLOTS:
 
     void borderChangesGlide() {
         CanvasFixture f;
+        ManualClock clock;
+        f.canvas.setClock(clock.source());
         const CanvasNodeItem* item = f.canvas.scene().item("b");
         QCOMPARE(item->borderWidth(), 1.0);
         f.controller().selectNode(QString("b"));
         QVERIFY(item->flags().selected);
         QCOMPARE(item->borderWidth(), 1.0); // starts from the old border
-        QTRY_VERIFY(item->borderWidth() > 1.2 && item->borderWidth() < 2.8);
+        clock.advance(CanvasGeometry::decorationAnimationMs * 3 / 10);
+        f.canvas.applyAnimationFrames();
+        QVERIFY2(item->borderWidth() > 1.2 && item->borderWidth() < 2.8,
+                 qPrintable(QString::number(item->borderWidth())));
         const QColor middle = item->borderColor(f.canvas.colorScheme());
         QVERIFY(middle != f.canvas.colorScheme().primary && middle != f.canvas.colorScheme().outlineVariant);
-        QTRY_COMPARE(item->borderWidth(), 3.0);
+        clock.advance(CanvasGeometry::decorationAnimationMs);
+        f.canvas.applyAnimationFrames();
+        QCOMPARE(item->borderWidth(), 3.0);
         QCOMPARE(item->borderColor(f.canvas.colorScheme()), f.canvas.colorScheme().primary);
     }
 
