@@ -7,9 +7,9 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/home/edit_tags_dialog.h"
 #include "widgets/home/rename_map_dialog.h"
-#include "widgets/when_done.h"
 #include "widgets/page_stack.h"
 #include "widgets/ui_context.h"
+#include "widgets/when_done.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "screens/home_screen.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/dialogs/confirm_dialog.h"
-#include "widgets/when_done.h"
 #include "widgets/ui_context.h"
+#include "widgets/when_done.h"
 
 void HomeScreen::importFromOtherEditor() {
     whenDone<std::optional<ImportedMaps>>(

@@ -3,10 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "state/zarn_map_controller.h"
 #include "widgets/home/flow_layout.h"
-#include "widgets/when_done.h"
 #include "widgets/icons/icon_set.h"
 #include "widgets/settings/import_mode_dialog.h"
 #include "widgets/ui_context.h"
+#include "widgets/when_done.h"
 
 #include <QLabel>
 #include <QPushButton>
